@@ -1,0 +1,78 @@
+#include "com_names.h"
+
+#include "port_open.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+struct DeviceRange {
+    int firstPort;
+    const char* prefix;
+};
+
+// COM1-COM10 USB serial adapters, COM11-COM20 USB modems (CDC ACM), COM21-COM29 on-board UARTs.
+constexpr DeviceRange kFixedTable[] = {
+    {1, "/dev/ttyUSB"},
+    {11, "/dev/ttyACM"},
+    {21, "/dev/ttyS"},
+};
+
+// The number n of "COMn" (1..29), or 0 when the name is no such port.
+int ComNumber(std::string_view name) {
+    if (!name.starts_with("COM"))
+        return 0;
+    name.remove_prefix(3);
+    if (name.empty() || name.front() == '0')
+        return 0;
+    int n = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (error != std::errc() || end != name.data() + name.size())
+        return 0;
+    return n >= kFirstComPort && n <= kLastComPort ? n : 0;
+}
+
+} // namespace
+
+std::string ComDevicePath(int n) {
+    if (n < kFirstComPort || n > kLastComPort)
+        return {};
+    const std::string name = "COM" + std::to_string(n);
+    if (const char* dir = std::getenv("ORVANTIS_PORT_DIR"); dir != nullptr)
+        return std::string(dir) + "/" + name;
+    for (int i = std::size(kFixedTable) - 1; i >= 0; --i) {
+        if (n >= kFixedTable[i].firstPort)
+            return kFixedTable[i].prefix + std::to_string(n - kFixedTable[i].firstPort);
+    }
+    return {};
+}
+
+std::string ResolvePortPath(std::string_view path) {
+    constexpr std::string_view kDevicePrefix = "\\\\.\\";
+    if (!path.starts_with(kDevicePrefix))
+        return std::string(path);
+    return ComDevicePath(ComNumber(path.substr(kDevicePrefix.size())));
+}
+
+PortAccess CheckPortAccess(int n) {
+    // No TIOCEXCL here: it would stay on a terminal that another process keeps open.
+    const UniqueFd port = OpenExclusive(ComDevicePath(n), false);
+    if (port)
+        return PortAccess::Available;
+    switch (errno) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+        return PortAccess::Missing;
+    case EACCES:
+    case EPERM:
+        return PortAccess::NoPermission;
+    case EBUSY:
+        return PortAccess::Busy;
+    default:
+        return PortAccess::Failed;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Windows-style port names ("COM3", "\\.\COM3") on Linux devices.
+//
+// With ORVANTIS_PORT_DIR set, COMn is the entry named COMn in that directory (normally a
+// symbolic link) and no other port exists. Otherwise COM1-COM10 are /dev/ttyUSB0-9,
+// COM11-COM20 /dev/ttyACM0-9 and COM21-COM29 /dev/ttyS0-8.
+
+#include <string>
+#include <string_view>
+
+inline constexpr int kFirstComPort = 1;
+inline constexpr int kLastComPort = 29;
+
+// The device path behind COMn (not checked for existence); empty when n is out of range.
+std::string ComDevicePath(int n);
+
+// The path to hand to open(2): "\\.\COMn" mapped as above, any other path as it is.
+// A "\\.\" name that maps to nothing gives an empty path, which no open accepts.
+std::string ResolvePortPath(std::string_view path);
+
+// Why a port can or cannot be opened, for telling the operator.
+enum class PortAccess { Available, Missing, NoPermission, Busy, Failed };
+
+// Tries to open COMn the way OpenPort does and closes it again at once.
+PortAccess CheckPortAccess(int n);

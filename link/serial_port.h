@@ -1,0 +1,32 @@
+#pragma once
+// The one serial port of the process. Only this library touches the device.
+
+#include "unique_fd.h"
+
+#include <cstdint>
+
+// The open port, or empty. Only OpenPort sets it; ClosePort and a failed OpenPort clear it.
+extern UniqueFd g_hPort;
+
+// 1 when "\\.\COM<n>" can be opened for reading and writing now (present and not held
+// by anyone, this process included), else 0. Opens a separate descriptor and closes it.
+int PortExists(int n);
+
+// Closes any open port, then opens `path` exclusively at `baud` bit/s, 8-N-1, raw.
+// "\\.\COMn" is mapped to a Linux device (com_names.h); any other path is used as it is.
+// 1 when open and configured; 0 otherwise, and then no port is open.
+int OpenPort(const char* path, int baud);
+
+// Discards both queues of the open port; does nothing when none is open.
+void PurgePort();
+
+// Purges, closes and clears the open port; does nothing when none is open.
+void ClosePort();
+
+// Writes n bytes within n + 100 ms. The count written (0..n; short on time-out),
+// or -1 when no port is open, the line hung up or the write failed.
+int WritePort(const uint8_t* bytes, int n);
+
+// Reads up to n bytes within n + 100 ms, returning as soon as n have come. The count read
+// (0..n; short on time-out), or -1 when no port is open, the line hung up or the read failed.
+int ReadPort(uint8_t* buffer, int n);

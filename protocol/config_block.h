@@ -1,0 +1,127 @@
+#pragma once
+// The device's stored configuration: one 21-byte block in a unified or a per-channel form.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr std::size_t kConfigBlockSize = 21;
+inline constexpr int kInputCount = 16;
+
+// Byte offsets within the block.
+enum ConfigOffset : std::size_t {
+    kBlockSum = 0,
+    kBaudCode = 1,
+    kDeviceId = 2,
+    kUnifiedFlags = 3,
+    kNoSampleMask = 4, // two bytes
+    kPreemptMask = 6,  // two bytes
+    kStopMask = 8,     // two bytes
+    kInputModes = 10,  // eight bytes, two inputs a byte
+    kRs485Flag = 18,
+    kMp3Flag = 19,
+    kSpareFlag = 20,
+};
+
+struct ConfigBlock {
+    std::array<uint8_t, kConfigBlockSize> bytes{};
+    friend bool operator==(const ConfigBlock&, const ConfigBlock&) = default;
+};
+
+// Stored as the low four bits; None (15) is what no selection writes.
+enum class InputMode : uint8_t {
+    CloseOnce,
+    CloseLoop,
+    OpenOnce,
+    OpenLoop,
+    ChangeOnce,
+    ChangeTwo,
+    MultiLoop,
+    BinaryHigh,
+    BinaryLow,
+    BcdHigh,
+    BcdLow,
+    SevenSegHigh,
+    SevenSegLow,
+    GrayPositive,
+    GrayNegative,
+    None = 15,
+};
+
+inline constexpr int kUnifiedModeCount = 15;
+inline constexpr int kChannelModeCount = 5;
+
+// The mode list texts, by mode number.
+extern const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts;
+
+// Mode from a list selection index (-1 for none): its low four bits.
+InputMode InputModeFromIndex(int index);
+
+enum class PlayControl : uint8_t { Queue, Preempt, NoSample };
+
+std::string_view PlayControlText(PlayControl play);
+
+// The play-control list offered for a mode selection index (-1 for none), in list order.
+std::span<const PlayControl> PlayItemsForMode(int modeIndex);
+
+// The play control a writer stores for the two selection indexes (-1 for none).
+PlayControl PlayControlFromSelection(int modeIndex, int playIndex);
+
+struct BaudEntry {
+    std::string_view text;
+    int rate;
+    uint8_t code;
+};
+
+// "4800 BPS" ... "115200 BPS" in list order.
+extern const std::array<BaudEntry, 7> kBaudTable;
+
+// Code of an exactly equal table text; 0 when there is none.
+uint8_t BaudCodeFromText(std::string_view text);
+
+// List index of a code; 0 ("4800 BPS") for every code not in the table.
+int BaudIndexFromCode(uint8_t code);
+
+// The low 8 bits of the text's leading integer (TextToInt).
+uint8_t DeviceIdFromText(std::string_view text);
+
+struct UnifiedSettings {
+    uint8_t baudCode = 0;
+    uint8_t deviceId = 0;
+    InputMode inputMode = InputMode::CloseOnce;
+    PlayControl playControl = PlayControl::Queue;
+    bool stopOnOpen = false;
+    bool rs485 = false;
+    bool mp3 = false;
+    bool spare = false;
+    friend bool operator==(const UnifiedSettings&, const UnifiedSettings&) = default;
+};
+
+struct ChannelInput {
+    InputMode mode = InputMode::CloseOnce;
+    PlayControl playControl = PlayControl::Queue;
+    bool stopOnOpen = false;
+    friend bool operator==(const ChannelInput&, const ChannelInput&) = default;
+};
+
+struct ChannelSettings {
+    uint8_t baudCode = 0;
+    uint8_t deviceId = 0;
+    std::array<ChannelInput, kInputCount> inputs{}; // inputs[0] is input 1
+    bool rs485 = false;
+    bool mp3 = false;
+    bool spare = false;
+    friend bool operator==(const ChannelSettings&, const ChannelSettings&) = default;
+};
+
+// Sets blockSum to the sum of bytes 1..20 modulo 256.
+void SealConfigBlock(ConfigBlock& block);
+
+// True when blockSum is the sum of bytes 1..20 modulo 256.
+bool ConfigBlockValid(const ConfigBlock& block);
+
+ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);
+UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block);
+ConfigBlock EncodeChannelBlock(const ChannelSettings& settings);
+ChannelSettings DecodeChannelBlock(const ConfigBlock& block);

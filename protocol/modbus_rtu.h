@@ -1,0 +1,30 @@
+#pragma once
+// Modbus RTU client side: function 0x06 Write Single Register and its echo.
+
+#include "bytes.h"
+
+#include <array>
+#include <cstdint>
+
+inline constexpr uint8_t kWriteSingleRegister = 0x06;
+inline constexpr std::size_t kModbusFrameSize = 8;
+
+using ModbusFrame = std::array<uint8_t, kModbusFrameSize>;
+
+// One step of CRC-16/MODBUS (reflected polynomial 0xA001).
+uint16_t Crc16Update(uint8_t byte, uint16_t crc);
+
+// CRC-16/MODBUS of count bytes, starting from 0xFFFF; 0xFFFF when count is 0 or less.
+// The low byte is the one sent first.
+uint16_t CalcCrc16(const uint8_t* bytes, int count);
+
+// 0 when the last two of `length` bytes, low byte first, are the CRC of the others; -1
+// otherwise (also for a length below 2).
+int CheckCrc16(const uint8_t* bytes, int length);
+
+// Slave address, 06, register (high first), value (high first), CRC (low first).
+ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value);
+
+// One read of up to 8 bytes into a zeroed 8-byte buffer, CRC tested over all 8 positions.
+// The bytes read when the test passes; empty otherwise.
+Bytes ReadModbusReply();

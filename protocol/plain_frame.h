@@ -1,0 +1,31 @@
+#pragma once
+// The device's own frame: F0, address, total length, command, data, 8-bit sum.
+
+#include "bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr uint8_t kStartByte = 0xF0;
+inline constexpr std::size_t kPlainHeaderSize = 4;
+inline constexpr std::size_t kMaxPlainData = 250;
+inline constexpr std::size_t kShortReplySize = 6;
+
+inline constexpr std::array<uint8_t, 5> kProbeRequest{0xF0, 0x00, 0x05, 0x00, 0xF5};
+inline constexpr std::array<uint8_t, 6> kProbeReply{0xF0, 0x00, 0x06, 0x00, 0x10, 0x06};
+
+// Sum of the bytes modulo 256; 0 for a count of 0 or less.
+uint8_t PlainFrameSum(const uint8_t* bytes, int count);
+
+// The frame of 5 + data.size() bytes. Data beyond kMaxPlainData bytes is not sent.
+Bytes BuildPlainFrame(uint8_t address, uint8_t command, std::span<const uint8_t> data = {});
+
+// Start-byte hunt after a request: up to `tries` one-byte reads, a 1 ms pause after each that
+// is not F0; on F0 one read of up to 5 more bytes. The reply (1 to 6 bytes), or empty when no
+// try found F0 or the read after it failed. Bytes beyond the sixth stay queued.
+Bytes ReadPlainReply(int tries);
+
+// Probe reception, after kProbeRequest was written: 5 ms pause, one 6-byte read into a
+// zeroed buffer. True only when the buffer is exactly kProbeReply.
+bool ReceiveProbeReply();

@@ -1,0 +1,32 @@
+#pragma once
+// Dialog templates as data: the controls of a dialog in template order (= tab order),
+// positions and sizes in dialog units.
+
+#include <span>
+
+inline constexpr int IDC_STATIC = -1;
+
+enum class ControlKind {
+    PushButton,
+    GroupBox,
+    Text,         // static text
+    FramedText,   // static text with a border
+    Edit,         // one line, bordered, scrolls horizontally
+    ComboBox,     // drop-down combo box with edit field; cy includes the drop-down list
+    SortedComboBox,
+    CheckBox,     // automatic check box
+};
+
+struct ControlTemplate {
+    int id; // IDC_STATIC for controls without an identifier
+    ControlKind kind;
+    const char* text; // UTF-8
+    int x, y, cx, cy;
+};
+
+struct DialogTemplate {
+    int id;
+    const char* caption; // UTF-8
+    int cx, cy;
+    std::span<const ControlTemplate> controls;
+};

@@ -1,0 +1,33 @@
+#include "pseudo_terminal.h"
+
+#include "link/line_settings.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+
+PseudoTerminal::PseudoTerminal() {
+    UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (!master || grantpt(master.Fd()) != 0 || unlockpt(master.Fd()) != 0)
+        return;
+    const char* name = ptsname(master.Fd());
+    if (name == nullptr)
+        return;
+    UniqueFd slave(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (!slave)
+        return;
+    // Raw at once: a default line discipline would echo the tool's requests back to it.
+    termios tio{};
+    if (tcgetattr(slave.Fd(), &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    if (tcsetattr(slave.Fd(), TCSANOW, &tio) != 0)
+        return;
+    m_slavePath = name;
+    m_slaveKeeper = std::move(slave);
+    m_master = std::move(master);
+}
+
+int PseudoTerminal::LineSpeed() const {
+    return ReadLineSpeed(m_master.Fd());
+}

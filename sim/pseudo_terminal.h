@@ -1,0 +1,30 @@
+#pragma once
+// A pseudo-terminal pair: the master side plays the device, the slave path is the port that
+// the tool opens.
+
+#include "link/unique_fd.h"
+
+#include <string>
+
+class PseudoTerminal {
+public:
+    // Opens a new pair; IsOpen() tells whether that worked.
+    PseudoTerminal();
+
+    bool IsOpen() const { return static_cast<bool>(m_master); }
+    int MasterFd() const { return m_master.Fd(); }
+    const std::string& SlavePath() const { return m_slavePath; }
+
+    // The rate the slave side is set to, in bit/s, or -1.
+    int LineSpeed() const;
+
+    // Closes the master: the slave side sees a hang-up.
+    void CloseMaster() { m_master.Reset(); }
+
+private:
+    UniqueFd m_master;
+    // Kept open so the master does not report EIO while no one has the port open, and so
+    // the raw settings made here stay in force between opens.
+    UniqueFd m_slaveKeeper;
+    std::string m_slavePath;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// A modal dialog built from a DialogTemplate: its controls are made in template order (which
+// is the tab order), placed at dialog units, and found by their identifiers.
+
+#include "res/dialog_template.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Results of a modal run, as the Windows dialogs give them.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// Dialog units at the fixed base units of "宋体" 9 pt: 6 × 12 pixels per 4 × 8 units.
+constexpr int DluToPixelsX(int x) { return x * 6 / 4; }
+constexpr int DluToPixelsY(int y) { return y * 12 / 8; }
+
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Makes a control for a template row, or returns nullptr for the ordinary widget.
+    using ControlFactory = std::function<QWidget*(const ControlTemplate&, QWidget* parent)>;
+
+    explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr,
+                            const ControlFactory& factory = {});
+
+    // The control with this identifier, or nullptr.
+    QWidget* Control(int id) const;
+    QPushButton* Button(int id) const;
+    QComboBox* Combo(int id) const;
+    QCheckBox* Check(int id) const;
+    QLineEdit* Edit(int id) const;
+    QLabel* Text(int id) const;
+
+    // Runs the dialog modally; IDOK, IDCANCEL or what EndDialog was given.
+    int DoModal();
+    void EndDialog(int result) { done(result); }
+
+    // Esc, the close box and the window menu's close end the run with IDCANCEL.
+    void reject() override;
+
+    const DialogTemplate& Template() const { return m_template; }
+
+protected:
+    // Data exchange of the text members with their fields.
+    virtual void Take() {}
+    virtual void Push() {}
+
+private:
+    const DialogTemplate& m_template;
+    QHash<int, QWidget*> m_controls;
+};
