@@ -1,0 +1,73 @@
+#include "config_block.h"
+
+#include "text_number.h"
+
+#include <algorithm>
+
+const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts{
+    "闭合播放一次",       "闭合循环播放",       "断开播放一次", "断开循环播放",
+    "触点变化播放一次",   "触点变化播放两段",   "多路循环播放", "二进制方式高位有效",
+    "二进制方式低位有效", "BCD码高电平",        "BCD码低电平",  "7段码高电平",
+    "7段码低电平",        "格雷码正",           "格雷码负",
+};
+
+const std::array<BaudEntry, 7> kBaudTable{{
+    {"4800 BPS", 4800, 0x70},
+    {"9600 BPS", 9600, 0xB8},
+    {"14400 BPS", 14400, 0xD0},
+    {"19200 BPS", 19200, 0xDC},
+    {"38400 BPS", 38400, 0xEE},
+    {"57600 BPS", 57600, 0xF4},
+    {"115200 BPS", 115200, 0xFA},
+}};
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kPlayControlTexts{"队列播放", "抢先播放", "播放不采样"};
+
+// The loop modes have no queueing, so their list starts with Preempt.
+constexpr std::array<PlayControl, 2> kLoopPlayItems{PlayControl::Preempt, PlayControl::NoSample};
+constexpr std::array<PlayControl, 3> kPlayItems{PlayControl::Queue, PlayControl::Preempt,
+                                                PlayControl::NoSample};
+
+bool IsLoopMode(int modeIndex) {
+    return modeIndex == static_cast<int>(InputMode::CloseLoop) ||
+           modeIndex == static_cast<int>(InputMode::OpenLoop);
+}
+
+} // namespace
+
+InputMode InputModeFromIndex(int index) {
+    return static_cast<InputMode>(static_cast<unsigned>(index) & 0x0Fu);
+}
+
+std::string_view PlayControlText(PlayControl play) {
+    return kPlayControlTexts[static_cast<std::size_t>(play)];
+}
+
+std::span<const PlayControl> PlayItemsForMode(int modeIndex) {
+    if (IsLoopMode(modeIndex))
+        return kLoopPlayItems;
+    return kPlayItems;
+}
+
+PlayControl PlayControlFromSelection(int modeIndex, int playIndex) {
+    const std::span<const PlayControl> items = PlayItemsForMode(modeIndex);
+    if (playIndex < 0 || static_cast<std::size_t>(playIndex) >= items.size())
+        return PlayControl::Queue;
+    return items[static_cast<std::size_t>(playIndex)];
+}
+
+uint8_t BaudCodeFromText(std::string_view text) {
+    const auto entry = std::ranges::find(kBaudTable, text, &BaudEntry::text);
+    return entry == kBaudTable.end() ? 0 : entry->code;
+}
+
+int BaudIndexFromCode(uint8_t code) {
+    const auto entry = std::ranges::find(kBaudTable, code, &BaudEntry::code);
+    return entry == kBaudTable.end() ? 0 : static_cast<int>(entry - kBaudTable.begin());
+}
+
+uint8_t DeviceIdFromText(std::string_view text) {
+    return static_cast<uint8_t>(static_cast<unsigned>(TextToInt(text)) & 0xFFu);
+}
