@@ -5,6 +5,7 @@
 #include "res/dialog_template.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class QCheckBox;

@@ -1,0 +1,9 @@
+#pragma once
+// The string table.
+
+#include <string_view>
+
+inline constexpr int IDS_ABOUTBOX = 101;
+
+// The UTF-8 text of string `id`; empty when the table has none.
+std::string_view LoadStringResource(int id);

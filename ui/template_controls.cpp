@@ -1,0 +1,78 @@
+#include "ui/template_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+// A Windows combo's selection follows typing only as far as an exact item match: text
+// that matches no item leaves no selection (index -1), yet the typed text stays. Typing
+// sends no selection change, as on Windows.
+void TrackTypedText(QComboBox* combo, const QString& text)
+{
+    QLineEdit* edit = combo->lineEdit();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
+
+QComboBox* MakeCombo(QWidget* parent, bool sorted)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    // Enter in the edit field must never add the typed text to the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                     [combo](const QString& text) { TrackTypedText(combo, text); });
+    if (sorted) {
+        // Sorted as text, so "COM10" stands before "COM2".
+        QAbstractItemModel* model = combo->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
+                         [model] { model->sort(0); });
+    }
+    return combo;
+}
+
+QLabel* MakeText(QWidget* parent, const char* text, bool framed)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (framed)
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+    case ControlKind::PushButton:
+        return new QPushButton(text, parent);
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, parent);
+    case ControlKind::Text:
+        return MakeText(parent, row.text, false);
+    case ControlKind::FramedText:
+        return MakeText(parent, row.text, true);
+    case ControlKind::Edit:
+        return new QLineEdit(text, parent);
+    case ControlKind::ComboBox:
+        return MakeCombo(parent, false);
+    case ControlKind::SortedComboBox:
+        return MakeCombo(parent, true);
+    case ControlKind::CheckBox:
+        return new QCheckBox(text, parent);
+    }
+    return new QWidget(parent);
+}

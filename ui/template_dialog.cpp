@@ -1,0 +1,67 @@
+#include "ui/template_dialog.h"
+
+#include "ui/dialog_font.h"
+#include "ui/template_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QRect PixelRect(const ControlTemplate& row, const QWidget* control)
+{
+    int height = DluToPixelsY(row.cy);
+    // A combo's template height includes its drop-down list; the closed box is one line.
+    if (qobject_cast<const QComboBox*>(control))
+        height = std::min(height, control->sizeHint().height());
+    return {DluToPixelsX(row.x), DluToPixelsY(row.y), DluToPixelsX(row.cx), height};
+}
+
+} // namespace
+
+TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent,
+                               const ControlFactory& factory)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_template(dialogTemplate)
+{
+    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    setFont(DialogFont());
+    setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
+
+    // Created in template order, so Qt's focus chain is the template's tab order.
+    for (const ControlTemplate& row : dialogTemplate.controls) {
+        QWidget* control = factory ? factory(row, this) : nullptr;
+        if (!control)
+            control = MakeStandardControl(row, this);
+        control->setGeometry(PixelRect(row, control));
+        // A frame drawn around controls made before it must not cover them.
+        if (qobject_cast<QGroupBox*>(control))
+            control->lower();
+        if (row.id != IDC_STATIC)
+            m_controls.insert(row.id, control);
+    }
+}
+
+QWidget* TemplateDialog::Control(int id) const { return m_controls.value(id); }
+
+QPushButton* TemplateDialog::Button(int id) const
+{
+    return qobject_cast<QPushButton*>(Control(id));
+}
+
+QComboBox* TemplateDialog::Combo(int id) const { return qobject_cast<QComboBox*>(Control(id)); }
+
+QCheckBox* TemplateDialog::Check(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
+
+QLineEdit* TemplateDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
+
+QLabel* TemplateDialog::Text(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+
+int TemplateDialog::DoModal() { return exec(); }
+
+void TemplateDialog::reject() { done(IDCANCEL); }
