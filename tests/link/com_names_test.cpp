@@ -1,0 +1,48 @@
+#include "port_fixture.h"
+
+#include "link/com_names.h"
+
+namespace {
+
+struct FixedName {
+    int port;
+    const char* device;
+};
+
+class FixedTable : public ::testing::TestWithParam<FixedName> {
+protected:
+    void SetUp() override { unsetenv("ORVANTIS_PORT_DIR"); }
+};
+
+TEST_P(FixedTable, MapsComNumberToLinuxDevice) {
+    EXPECT_EQ(ComDevicePath(GetParam().port), GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FixedTable,
+                         ::testing::Values(FixedName{1, "/dev/ttyUSB0"}, FixedName{10, "/dev/ttyUSB9"},
+                                           FixedName{11, "/dev/ttyACM0"}, FixedName{20, "/dev/ttyACM9"},
+                                           FixedName{21, "/dev/ttyS0"}, FixedName{29, "/dev/ttyS8"},
+                                           FixedName{0, ""}, FixedName{30, ""}, FixedName{-3, ""}));
+
+TEST(PortPath, OnlyTheDevicePrefixFormIsMapped) {
+    unsetenv("ORVANTIS_PORT_DIR");
+    EXPECT_EQ(ResolvePortPath("\\\\.\\COM3"), "/dev/ttyUSB2");
+    EXPECT_EQ(ResolvePortPath("\\\\.\\COM29"), "/dev/ttyS8");
+    EXPECT_EQ(ResolvePortPath("/dev/pts/4"), "/dev/pts/4");
+    EXPECT_EQ(ResolvePortPath("COM3"), "COM3");
+    for (const char* unmapped : {"\\\\.\\", "\\\\.\\COM", "\\\\.\\COM0", "\\\\.\\COM30",
+                                 "\\\\.\\COM03", "\\\\.\\COM3x", "\\\\.\\COM-1",
+                                 "\\\\.\\COM99999999999999999999"})
+        EXPECT_EQ(ResolvePortPath(unmapped), "") << unmapped;
+}
+
+TEST_F(PortFixture, PortDirectoryHoldsTheOnlyPorts) {
+    EXPECT_EQ(ComDevicePath(3), (m_dir / "COM3").string());
+    EXPECT_EQ(PortExists(3), 1);
+    EXPECT_EQ(PortExists(4), 0);
+    EXPECT_EQ(CheckPortAccess(4), PortAccess::Missing);
+    EXPECT_EQ(OpenPort("\\\\.\\COM3", 9600), 1);
+    EXPECT_EQ(OpenPort("\\\\.\\COM4", 9600), 0);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// A pseudo-terminal whose slave is published as COM3 in a private ORVANTIS_PORT_DIR.
+
+#include "link/serial_port.h"
+#include "sim/pseudo_terminal.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+class PortFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_pty.IsOpen());
+        char pattern[] = "/tmp/orvantis-link-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_symlink(m_pty.SlavePath(), m_dir / "COM3");
+        setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override {
+        ClosePort();
+        unsetenv("ORVANTIS_PORT_DIR");
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Writes bytes on the device side.
+    void DeviceSends(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(write(m_pty.MasterFd(), bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+    PseudoTerminal m_pty;
+    std::filesystem::path m_dir;
+};

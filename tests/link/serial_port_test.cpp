@@ -1,0 +1,181 @@
+#include "port_fixture.h"
+
+#include "link/com_names.h"
+#include "link/line_settings.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <numeric>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Reads exactly n bytes from fd within a generous time, or fewer if they never come.
+std::vector<uint8_t> ReadAll(int fd, std::size_t n) {
+    std::vector<uint8_t> bytes;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (bytes.size() < n && Clock::now() < deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 100) <= 0)
+            continue;
+        uint8_t chunk[512];
+        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, n - bytes.size()));
+        if (got > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+TEST(SerialPortClosed, TransfersFailWithoutTouchingAnyDevice) {
+    ASSERT_FALSE(g_hPort);
+    uint8_t buffer[6] = {};
+    EXPECT_EQ(WritePort(buffer, 6), -1);
+    EXPECT_EQ(ReadPort(buffer, 6), -1);
+    PurgePort();
+    ClosePort();
+    EXPECT_FALSE(g_hPort);
+}
+
+TEST(SerialPortClosed, MissingPathFailsAndLeavesNoPort) {
+    EXPECT_EQ(OpenPort("/dev/orvantis-no-such-port", 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    const uint8_t byte = 0;
+    EXPECT_EQ(WritePort(&byte, 1), -1);
+    EXPECT_EQ(OpenPort(nullptr, 9600), 0);
+}
+
+TEST_F(PortFixture, FailedReopenClosesThePortThatWasOpen) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    EXPECT_EQ(OpenPort("/dev/orvantis-no-such-port", 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    EXPECT_EQ(PortExists(3), 1);
+}
+
+TEST_F(PortFixture, ReopeningTheSamePathSucceeds) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    EXPECT_EQ(OpenPort(m_pty.SlavePath().c_str(), 19200), 1);
+    EXPECT_EQ(m_pty.LineSpeed(), 19200);
+}
+
+TEST_F(PortFixture, PortHeldOpenIsNotOfferedEvenToRoot) {
+    EXPECT_EQ(PortExists(3), 1);
+    ASSERT_EQ(OpenPort("\\\\.\\COM3", 9600), 1);
+    EXPECT_EQ(PortExists(3), 0);
+    EXPECT_EQ(CheckPortAccess(3), PortAccess::Busy);
+    ClosePort();
+    EXPECT_EQ(PortExists(3), 1);
+}
+
+TEST_F(PortFixture, ExclusiveModeEndsWithThePort) {
+    UniqueFd observer(open(m_pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(observer);
+    int exclusive = -1;
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    ASSERT_EQ(ioctl(observer.Fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    ClosePort();
+    ASSERT_EQ(ioctl(observer.Fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+}
+
+class LineRate : public PortFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LineRate, FarSideSeesTheRateAnd8N1) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), GetParam()), 1);
+    EXPECT_EQ(m_pty.LineSpeed(), GetParam());
+    LineFormat format{};
+    ASSERT_TRUE(ReadLineFormat(m_pty.MasterFd(), format));
+    EXPECT_EQ(format.dataBits, 8);
+    EXPECT_FALSE(format.parity);
+    EXPECT_EQ(format.stopBits, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanRates, LineRate,
+                         ::testing::Values(9600, 4800, 14400, 19200, 38400, 57600, 115200));
+
+TEST_F(PortFixture, EveryByteValuePassesUnchangedBothWays) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    std::vector<uint8_t> all(256);
+    std::iota(all.begin(), all.end(), 0);
+
+    ASSERT_EQ(WritePort(all.data(), 256), 256);
+    EXPECT_EQ(ReadAll(m_pty.MasterFd(), 256), all);
+
+    ASSERT_EQ(write(m_pty.MasterFd(), all.data(), all.size()), 256);
+    std::vector<uint8_t> received(256);
+    EXPECT_EQ(ReadPort(received.data(), 256), 256);
+    EXPECT_EQ(received, all);
+}
+
+TEST_F(PortFixture, ReadOnSilentLineTimesOutWithZero) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    uint8_t buffer[6] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(buffer, 6), 0);
+    EXPECT_GE(MillisecondsSince(start), 100);
+}
+
+TEST_F(PortFixture, ShortReplyGivesPartialCount) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    DeviceSends({0xF0, 0x01, 0x06});
+    uint8_t buffer[6] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(buffer, 6), 3);
+    EXPECT_GE(MillisecondsSince(start), 100);
+    EXPECT_EQ(buffer[0], 0xF0);
+    EXPECT_EQ(buffer[2], 0x06);
+    EXPECT_EQ(buffer[3], 0x00);
+}
+
+TEST_F(PortFixture, WaitingBytesAreReturnedWithoutWaitingForTheTimeOut) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    DeviceSends({0xF0, 0x00, 0x06, 0x00, 0x10, 0x06});
+    uint8_t buffer[6] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(buffer, 6), 6);
+    EXPECT_LT(MillisecondsSince(start), 53);
+}
+
+TEST_F(PortFixture, BytesArrivingInPiecesAreCollected) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    std::thread device([&] {
+        DeviceSends({0xF0, 0x00});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DeviceSends({0x06, 0x00, 0x10, 0x06});
+    });
+    uint8_t buffer[6] = {};
+    EXPECT_EQ(ReadPort(buffer, 6), 6);
+    device.join();
+    EXPECT_EQ(buffer[5], 0x06);
+}
+
+TEST_F(PortFixture, PurgeDropsWaitingInput) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    DeviceSends({0x01, 0x02, 0x03});
+    // Let the bytes reach the slave's queue before purging it.
+    pollfd entry{g_hPort.Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 1000), 1);
+    PurgePort();
+    uint8_t buffer[3] = {};
+    EXPECT_EQ(ReadPort(buffer, 3), 0);
+}
+
+TEST_F(PortFixture, HangUpOfTheFarSideIsAFailure) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    m_pty.CloseMaster();
+    uint8_t buffer[6] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(buffer, 6), -1);
+    EXPECT_LT(MillisecondsSince(start), 53);
+}
+
+} // namespace
