@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,10 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
         // A frame drawn around controls made before it must not cover them.
         if (qobject_cast<QGroupBox*>(control))
             control->lower();
+        // Qt would make the first button default when the dialog shows, and Enter typed
+        // anywhere would then press it.
+        if (auto* button = qobject_cast<QPushButton*>(control))
+            button->setAutoDefault(false);
         if (row.id != IDC_STATIC)
             m_controls.insert(row.id, control);
     }
@@ -61,6 +66,18 @@ QCheckBox* TemplateDialog::Check(int id) const { return qobject_cast<QCheckBox*>
 QLineEdit* TemplateDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
 
 QLabel* TemplateDialog::Text(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+            focused->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
 
 int TemplateDialog::DoModal() { return exec(); }
 

@@ -49,6 +49,10 @@ public:
     const DialogTemplate& Template() const { return m_template; }
 
 protected:
+    // Enter clicks the focused push button, else the one made default with setDefault(true),
+    // else nothing: no button becomes default by itself (they are not auto-default).
+    void keyPressEvent(QKeyEvent* event) override;
+
     // Data exchange of the text members with their fields.
     virtual void Take() {}
     virtual void Push() {}
