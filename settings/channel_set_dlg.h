@@ -1,13 +1,32 @@
 #pragma once
 // "分路设置": an input mode, play control and stop-on-open for each of the sixteen inputs.
 
-#include "ui/template_dialog.h"
+#include "settings/settings_dialog.h"
 
-class CChannelSetDlg : public TemplateDialog {
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+
+class CChannelSetDlg : public SettingsDialog {
     Q_OBJECT
 public:
+    // m_strDevId (field 1059) is "1" from construction on.
     explicit CChannelSetDlg(QWidget* parent = nullptr);
 
-    // Device ID text last exchanged with field 1059; the main window reads it after the run.
-    QString m_strDevId;
+private:
+    // `input` is 0 for input 1.
+    void OnSelchangeChannelMode(int input);
+    void ApplyChannelModeRule(int input);
+
+    ConfigBlock BlockFromControls() const override;
+    void ShowBlock(const ConfigBlock& block) override;
+
+    std::array<QComboBox*, kInputCount> m_cbChanMode{};
+    std::array<QComboBox*, kInputCount> m_cbChanPlay{};
+    std::array<QCheckBox*, kInputCount> m_chkChanStop{};
+    QComboBox* m_cbBaud;
+    QCheckBox* m_chk485;
+    QCheckBox* m_chkMp3;
+    QCheckBox* m_chkSpare;
 };

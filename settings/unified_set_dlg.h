@@ -1,13 +1,29 @@
 #pragma once
 // "统一设置": one input mode, play control and stop-on-open for all inputs.
 
-#include "ui/template_dialog.h"
+#include "settings/settings_dialog.h"
 
-class CUnifiedSetDlg : public TemplateDialog {
+class QCheckBox;
+class QComboBox;
+
+class CUnifiedSetDlg : public SettingsDialog {
     Q_OBJECT
 public:
+    // m_strDevId (field 1025) is "1" from construction on.
     explicit CUnifiedSetDlg(QWidget* parent = nullptr);
 
-    // Device ID text last exchanged with field 1025; the main window reads it after the run.
-    QString m_strDevId;
+private:
+    void OnSelchangeInputMode();
+    void ApplyModeRule();
+
+    ConfigBlock BlockFromControls() const override;
+    void ShowBlock(const ConfigBlock& block) override;
+
+    QCheckBox* m_chkMp3;
+    QCheckBox* m_chkSpare;
+    QCheckBox* m_chk485;
+    QCheckBox* m_chkStopOnOpen;
+    QComboBox* m_cbPlayCtl;
+    QComboBox* m_cbBaud;
+    QComboBox* m_cbInputMode;
 };

@@ -1,0 +1,69 @@
+#include "res/dialog_130.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+
+namespace {
+
+// One input's rows in its tab order: stop box, mode box, play box, group box, labels.
+constexpr std::array<ControlTemplate, 6> InputRows(const ChannelInputControls& in) {
+    return {{
+        {in.stopId, ControlKind::CheckBox, "断开立刻停止", in.stopBox.x, in.stopBox.y, 61, 11},
+        {in.modeId, ControlKind::ComboBox, "", in.modeBox.x, in.modeBox.y, 86, 80},
+        {in.playId, ControlKind::ComboBox, "", in.playBox.x, in.playBox.y, 51, 65},
+        {IDC_STATIC, ControlKind::GroupBox, in.groupText, in.group.x, in.group.y, 165, 45},
+        {IDC_STATIC, ControlKind::Text, "播放控制:", in.playLabel.x, in.playLabel.y, 38, 10},
+        {IDC_STATIC, ControlKind::Text, "信号输入方式:", in.modeLabel.x, in.modeLabel.y, 53, 10},
+    }};
+}
+
+constexpr ControlTemplate kCommRows[] = {
+    {IDC_STATIC, ControlKind::GroupBox, "通讯设置", 520, 54, 165, 45},
+    {IDC_STATIC, ControlKind::Text, "波特率:", 528, 68, 30, 10},
+    {IDC_STATIC, ControlKind::Text, "设备ID:", 528, 83, 29, 10},
+    {IDC_CHANNEL_BAUD, ControlKind::ComboBox, "", 560, 65, 76, 110},
+    {IDC_CHANNEL_DEV_ID, ControlKind::Edit, "", 560, 81, 31, 13},
+    {IDC_STATIC, ControlKind::Text, "(0-110)", 598, 84, 32, 11},
+    {IDC_CHANNEL_READ, ControlKind::PushButton, "读取", 633, 215, 49, 17},
+    {IDC_CHANNEL_WRITE, ControlKind::PushButton, "设置", 535, 215, 49, 17},
+};
+
+constexpr ControlTemplate kSwitchRows[] = {
+    {IDC_STATIC, ControlKind::GroupBox, "特殊控制", 520, 101, 166, 44},
+    {IDC_CHANNEL_485, ControlKind::CheckBox, "485通讯", 522, 119, 50, 15},
+    {IDC_CHANNEL_MP3, ControlKind::CheckBox, "MP3播放", 571, 119, 50, 15},
+    {IDC_CHANNEL_SPARE, ControlKind::CheckBox, "备用", 625, 119, 50, 15},
+};
+
+constexpr std::size_t kRowCount =
+    kChannelInputs.size() * 6 + std::size(kCommRows) + std::size(kSwitchRows);
+
+struct Rows {
+    std::array<ControlTemplate, kRowCount> rows{};
+    std::size_t count = 0;
+
+    constexpr void Add(std::span<const ControlTemplate> block) {
+        for (const ControlTemplate& row : block)
+            rows[count++] = row;
+    }
+    constexpr void AddInputs(std::initializer_list<int> inputs) {
+        for (int input : inputs)
+            Add(InputRows(kChannelInputs[input - 1]));
+    }
+};
+
+// Template order is the tab order: input 16 comes before input 15.
+constexpr Rows kRows = [] {
+    Rows r;
+    r.AddInputs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    r.Add(kCommRows);
+    r.AddInputs({13, 14, 16, 15});
+    r.Add(kSwitchRows);
+    return r;
+}();
+static_assert(kRows.count == kRowCount);
+
+} // namespace
+
+const DialogTemplate kDialog130 = {IDD_CHANNEL_SET, "分路设置", 702, 251, kRows.rows};

@@ -1,0 +1,80 @@
+#include "settings/channel_set_dlg.h"
+
+#include "protocol/config_block.h"
+#include "res/dialog_130.h"
+#include "settings/combo_lists.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+static_assert(kChannelInputs.size() == kInputCount);
+
+CChannelSetDlg::CChannelSetDlg(QWidget* parent)
+    : SettingsDialog(kDialog130, IDC_CHANNEL_DEV_ID, parent), m_cbBaud(Combo(IDC_CHANNEL_BAUD)),
+      m_chk485(Check(IDC_CHANNEL_485)), m_chkMp3(Check(IDC_CHANNEL_MP3)),
+      m_chkSpare(Check(IDC_CHANNEL_SPARE)) {
+    for (std::size_t n = 0; n < kChannelInputs.size(); ++n) {
+        m_cbChanMode[n] = Combo(kChannelInputs[n].modeId);
+        m_cbChanPlay[n] = Combo(kChannelInputs[n].playId);
+        m_chkChanStop[n] = Check(kChannelInputs[n].stopId);
+    }
+    for (QComboBox* play : m_cbChanPlay)
+        FillPlayList(play, 0);
+    for (QComboBox* mode : m_cbChanMode)
+        FillModeList(mode, kChannelModeCount);
+    // The stop boxes stay visible until their input's first mode change.
+    FillBaudList(m_cbBaud);
+    m_strDevId = "1";
+    Push();
+
+    connect(Button(IDC_CHANNEL_READ), &QPushButton::clicked, this, &CChannelSetDlg::OnReadConfig);
+    connect(Button(IDC_CHANNEL_WRITE), &QPushButton::clicked, this, &CChannelSetDlg::OnWriteConfig);
+    for (int input = 0; input < kInputCount; ++input)
+        connect(m_cbChanMode[static_cast<std::size_t>(input)], &QComboBox::currentIndexChanged,
+                this, [this, input] { OnSelchangeChannelMode(input); });
+}
+
+void CChannelSetDlg::OnSelchangeChannelMode(int input) {
+    ApplyChannelModeRule(input);
+}
+
+void CChannelSetDlg::ApplyChannelModeRule(int input) {
+    const auto n = static_cast<std::size_t>(input);
+    const int mode = m_cbChanMode[n]->currentIndex();
+    m_chkChanStop[n]->setVisible(OffersStopOnOpen(mode));
+    FillPlayList(m_cbChanPlay[n], mode);
+}
+
+ConfigBlock CChannelSetDlg::BlockFromControls() const {
+    ChannelSettings settings;
+    settings.baudCode = SelectedBaudCode(m_cbBaud);
+    settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+    for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
+        const int mode = m_cbChanMode[n]->currentIndex();
+        settings.inputs[n] = {InputModeFromIndex(mode),
+                              PlayControlFromSelection(mode, m_cbChanPlay[n]->currentIndex()),
+                              m_chkChanStop[n]->isChecked()};
+    }
+    settings.rs485 = m_chk485->isChecked();
+    settings.mp3 = m_chkMp3->isChecked();
+    settings.spare = m_chkSpare->isChecked();
+    return EncodeChannelBlock(settings);
+}
+
+void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
+    const ChannelSettings settings = DecodeChannelBlock(block);
+    m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
+    m_strDevId = QString::number(settings.deviceId);
+    for (std::size_t n = 0; n < settings.inputs.size(); ++n)
+        SelectIndexOrNone(m_cbChanMode[n], static_cast<int>(settings.inputs[n].mode));
+    for (int input = 0; input < kInputCount; ++input)
+        ApplyChannelModeRule(input);
+    for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
+        m_chkChanStop[n]->setChecked(settings.inputs[n].stopOnOpen);
+        SelectPlayControl(m_cbChanPlay[n], settings.inputs[n].playControl);
+    }
+    m_chk485->setChecked(settings.rs485);
+    m_chkMp3->setChecked(settings.mp3);
+    m_chkSpare->setChecked(settings.spare);
+}

@@ -1,0 +1,59 @@
+#include "settings/combo_lists.h"
+
+#include <QComboBox>
+#include <QSize>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBaudItemHeight = 15;
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void FillBaudList(QComboBox* box) {
+    box->clear();
+    for (const BaudEntry& entry : kBaudTable) {
+        box->addItem(ToQString(entry.text));
+        const QSize item(box->fontMetrics().horizontalAdvance(box->itemText(box->count() - 1)),
+                         kBaudItemHeight);
+        box->setItemData(box->count() - 1, item, Qt::SizeHintRole);
+    }
+    box->setCurrentIndex(1);
+}
+
+uint8_t SelectedBaudCode(const QComboBox* box) {
+    if (box->currentIndex() < 0)
+        return 0;
+    return BaudCodeFromText(box->itemText(box->currentIndex()).toStdString());
+}
+
+void FillModeList(QComboBox* box, int count) {
+    for (int mode = 0; mode < count; ++mode)
+        box->addItem(ToQString(kInputModeTexts[static_cast<std::size_t>(mode)]));
+    box->setCurrentIndex(0);
+}
+
+void SelectIndexOrNone(QComboBox* box, int index) {
+    box->setCurrentIndex(index < box->count() ? index : -1);
+}
+
+void FillPlayList(QComboBox* box, int modeIndex) {
+    box->clear();
+    for (PlayControl play : PlayItemsForMode(modeIndex))
+        box->addItem(ToQString(PlayControlText(play)));
+    box->setCurrentIndex(0);
+}
+
+void SelectPlayControl(QComboBox* box, PlayControl play) {
+    box->setCurrentIndex(std::max(0, box->findText(ToQString(PlayControlText(play)))));
+}
+
+bool OffersStopOnOpen(int modeIndex) {
+    return modeIndex == static_cast<int>(InputMode::CloseLoop) ||
+           modeIndex == static_cast<int>(InputMode::OpenLoop);
+}

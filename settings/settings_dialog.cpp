@@ -1,0 +1,68 @@
+#include "settings/settings_dialog.h"
+
+#include "link/serial_port.h"
+#include "protocol/config_exchange.h"
+#include "ui/busy_cursor.h"
+#include "ui/message_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, int devIdField,
+                               QWidget* parent)
+    : TemplateDialog(dialogTemplate, parent), m_devIdField(devIdField) {}
+
+void SettingsDialog::Take() {
+    m_strDevId = Edit(m_devIdField)->text();
+}
+
+void SettingsDialog::Push() {
+    Edit(m_devIdField)->setText(m_strDevId);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    // A focused push button takes Enter itself; anywhere else Enter is the dialog's OK.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        Take();
+        EndDialog(IDOK);
+        return;
+    }
+    TemplateDialog::keyPressEvent(event);
+}
+
+void SettingsDialog::OnWriteConfig() {
+    if (!g_hPort) {
+        ShowMessage(this, "请连接设备");
+        return;
+    }
+    Take();
+    const ConfigBlock block = BlockFromControls();
+    bool written = false;
+    {
+        BusyCursor busy;
+        written = WriteConfig(block);
+    }
+    ShowMessage(this, written ? "设置成功" : "设置失败");
+}
+
+void SettingsDialog::OnReadConfig() {
+    if (!g_hPort) {
+        ShowMessage(this, "请连接设备");
+        return;
+    }
+    ConfigBlock block;
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = ReadConfig(block);
+    }
+    if (!read) {
+        ShowMessage(this, "读取失败");
+        return;
+    }
+    ShowBlock(block);
+    Push();
+    ShowMessage(this, "读取完成");
+}

@@ -1,0 +1,71 @@
+#include "settings/unified_set_dlg.h"
+
+#include "protocol/config_block.h"
+#include "res/dialog_129.h"
+#include "settings/combo_lists.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
+    : SettingsDialog(kDialog129, IDC_UNIFIED_DEV_ID, parent), m_chkMp3(Check(IDC_UNIFIED_MP3)),
+      m_chkSpare(Check(IDC_UNIFIED_SPARE)), m_chk485(Check(IDC_UNIFIED_485)),
+      m_chkStopOnOpen(Check(IDC_UNIFIED_STOP_ON_OPEN)), m_cbPlayCtl(Combo(IDC_UNIFIED_PLAY_CTL)),
+      m_cbBaud(Combo(IDC_UNIFIED_BAUD)), m_cbInputMode(Combo(IDC_UNIFIED_INPUT_MODE)) {
+    m_strDevId = "1";
+    FillPlayList(m_cbPlayCtl, 0);
+    FillModeList(m_cbInputMode, kUnifiedModeCount);
+    m_chkStopOnOpen->hide();
+    FillBaudList(m_cbBaud);
+    Push();
+
+    connect(Button(IDC_UNIFIED_WRITE), &QPushButton::clicked, this, &CUnifiedSetDlg::OnWriteConfig);
+    connect(Button(IDC_UNIFIED_READ), &QPushButton::clicked, this, &CUnifiedSetDlg::OnReadConfig);
+    connect(m_cbInputMode, &QComboBox::currentIndexChanged, this,
+            &CUnifiedSetDlg::OnSelchangeInputMode);
+}
+
+void CUnifiedSetDlg::OnSelchangeInputMode() {
+    ApplyModeRule();
+}
+
+void CUnifiedSetDlg::ApplyModeRule() {
+    const int mode = m_cbInputMode->currentIndex();
+    m_chkStopOnOpen->setVisible(OffersStopOnOpen(mode));
+    // Multi-input loop play has no play control of its own; the hidden list keeps its
+    // selection, which is still written.
+    if (mode == static_cast<int>(InputMode::MultiLoop)) {
+        m_cbPlayCtl->hide();
+        return;
+    }
+    m_cbPlayCtl->show();
+    FillPlayList(m_cbPlayCtl, mode);
+}
+
+ConfigBlock CUnifiedSetDlg::BlockFromControls() const {
+    UnifiedSettings settings;
+    settings.baudCode = SelectedBaudCode(m_cbBaud);
+    settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+    settings.inputMode = InputModeFromIndex(m_cbInputMode->currentIndex());
+    settings.playControl =
+        PlayControlFromSelection(m_cbInputMode->currentIndex(), m_cbPlayCtl->currentIndex());
+    settings.stopOnOpen = m_chkStopOnOpen->isChecked();
+    settings.rs485 = m_chk485->isChecked();
+    settings.mp3 = m_chkMp3->isChecked();
+    settings.spare = m_chkSpare->isChecked();
+    return EncodeUnifiedBlock(settings);
+}
+
+void CUnifiedSetDlg::ShowBlock(const ConfigBlock& block) {
+    const UnifiedSettings settings = DecodeUnifiedBlock(block);
+    m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
+    m_strDevId = QString::number(settings.deviceId);
+    SelectIndexOrNone(m_cbInputMode, static_cast<int>(settings.inputMode));
+    ApplyModeRule();
+    m_chkStopOnOpen->setChecked(settings.stopOnOpen);
+    SelectPlayControl(m_cbPlayCtl, settings.playControl);
+    m_chk485->setChecked(settings.rs485);
+    m_chkMp3->setChecked(settings.mp3);
+    m_chkSpare->setChecked(settings.spare);
+}
