@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 PseudoTerminal::PseudoTerminal() {
@@ -30,4 +32,16 @@ PseudoTerminal::PseudoTerminal() {
 
 int PseudoTerminal::LineSpeed() const {
     return ReadLineSpeed(m_master.Fd());
+}
+
+void PseudoTerminal::ClearStaleExclusive() const {
+    const int keeper = m_slaveKeeper.Fd();
+    int exclusive = 0;
+    // Only a set mode is worth the lock: taking it could make a tool's open fail.
+    if (keeper < 0 || ioctl(keeper, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return;
+    if (flock(keeper, LOCK_EX | LOCK_NB) != 0)
+        return; // held: the tool still has the port
+    ioctl(keeper, TIOCNXCL);
+    flock(keeper, LOCK_UN);
 }

@@ -18,6 +18,11 @@ public:
     // The rate the slave side is set to, in bit/s, or -1.
     int LineSpeed() const;
 
+    // A tool that ends with the port open leaves TIOCEXCL set, and the kept slave keeps the
+    // terminal alive, so no non-root tool could open it again. Clears the mode when nobody
+    // holds the port's lock. For an idle loop; cheap when the mode is not set.
+    void ClearStaleExclusive() const;
+
     // Closes the master: the slave side sees a hang-up.
     void CloseMaster() { m_master.Reset(); }
 

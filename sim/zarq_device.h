@@ -25,6 +25,9 @@
 
 #include "protocol/bytes.h"
 #include "protocol/config_block.h"
+#include "sim/device_answer.h"
+#include "sim/fault_switches.h"
+#include "sim/playback.h"
 #include "sim/pseudo_terminal.h"
 
 #include <chrono>
@@ -39,21 +42,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-// Misbehaviour on purpose, for tests of the tool's side. Applied to every reply, in this
-// order: corrupt, truncate, stray bytes before, extra bytes after, delay.
-struct FaultSwitches {
-    bool silent = false;          // receives and records, never answers
-    int strayBytes = 0;           // this many filler bytes (never F0) before each reply
-    std::chrono::milliseconds extraDelay{0};
-    int truncateTo = -1;          // sends only the first K bytes of a reply; -1: all of it
-    bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
-    int trailingBytes = 0;        // this many filler bytes after each reply
-    bool hangUp = false;          // closes the master instead of the next reply
-    friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
-};
-
-inline constexpr uint8_t kFillerByte = 0x55;
 
 struct ZarqOptions {
     int rate = 9600;       // active rate at start, bit/s
@@ -74,24 +62,6 @@ struct ReceivedFrame {
     Bytes bytes;
     int lineSpeed = -1; // the far side's rate while the frame arrived, bit/s
     friend bool operator==(const ReceivedFrame&, const ReceivedFrame&) = default;
-};
-
-inline constexpr int kMinVolume = 0;
-inline constexpr int kMaxVolume = 30;
-inline constexpr int kStartVolume = 20;
-inline constexpr int kSegmentCount = 128;
-
-enum class PlayerState { Stopped, Playing, Paused };
-
-struct PlaybackState {
-    PlayerState state = PlayerState::Stopped;
-    int segment = 0;             // the current segment 1..128, 0 for none
-    bool loop = false;           // the current segment repeats
-    std::vector<uint8_t> queue;  // segments to play after the current one
-    int volume = kStartVolume;   // 0..30
-    bool rs485 = false;          // work-control switches; at power-up as stored
-    bool mp3 = false;
-    friend bool operator==(const PlaybackState&, const PlaybackState&) = default;
 };
 
 class ZarqDevice {
@@ -137,29 +107,24 @@ public:
     bool HungUp() const;
 
 private:
-    struct Frame; // a burst being received
     void Run();
-    void Serve(const ReceivedFrame& frame);
-    Bytes Answer(const Bytes& request, std::string& log);
-    void SendReply(Bytes reply, std::size_t requestSize);
+    void Serve(ReceivedFrame frame);
+    bool SendReply(const Bytes& reply);
+    // Waits, but returns false at once when Stop() is called.
     bool PauseFor(std::chrono::nanoseconds duration) const;
-    void Log(std::string_view line) const;
+    void Log(const std::string& line) const;
 
-    ZarqOptions m_options;
-    std::unique_ptr<PseudoTerminal> m_pty;
-    std::string m_slavePath;
+    const ZarqOptions m_options;
+    std::unique_ptr<PseudoTerminal> m_pty; // touched by the device thread only while it runs
     std::thread m_thread;
-    int m_wakeFd = -1; // eventfd: Stop() wakes the thread's poll
+    int m_wakeFd = -1; // eventfd: Stop() wakes the thread
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    ConfigBlock m_stored;
-    int m_activeRate;
-    uint8_t m_activeId;
+    std::string m_slavePath;
+    DeviceState m_state;
     FaultSwitches m_faults;
-    PlaybackState m_playback;
     std::vector<ReceivedFrame> m_frames;
     std::size_t m_replies = 0;
     bool m_hungUp = false;
-    bool m_stopping = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+// Misbehaviour on purpose, for tests of the tool's side.
+
+#include "protocol/bytes.h"
+
+#include <chrono>
+#include <cstdint>
+
+inline constexpr uint8_t kFillerByte = 0x55;  // never the start byte F0
+inline constexpr int kMaxFillerBytes = 4096;   // stray or trailing bytes, at most
+
+struct FaultSwitches {
+    bool silent = false;          // receives and records, never answers
+    int strayBytes = 0;           // this many filler bytes before each reply
+    std::chrono::milliseconds extraDelay{0};
+    int truncateTo = -1;          // sends only the first K bytes of a reply; -1: all of it
+    bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
+    int trailingBytes = 0;        // this many filler bytes after each reply
+    bool hangUp = false;          // closes the master instead of the next reply
+    friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
+};
+
+// The reply as the switches garble it: corrupted, then truncated, then the stray bytes
+// before and the trailing bytes after it. Silence, delay and hang-up are the sender's.
+Bytes ApplyFaults(Bytes reply, const FaultSwitches& faults);
