@@ -8,6 +8,7 @@
 // property (setDefault, or a dialog's auto-default while the button has the focus).
 
 #include <QColor>
+#include <QPalette>
 #include <QIcon>
 #include <QPixmap>
 #include <QPoint>
@@ -75,9 +76,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
     void nextCheckState() override;
     void checkStateSet() override;
 
@@ -89,7 +90,6 @@ protected:
     bool m_bDrawPressed = false;
     bool m_bDrawFocused = false;
     bool m_bDrawDisabled = false;
-    std::uint8_t m_nImageLayout = 0; // image at the left, caption to its right
     bool m_bHoverFrame = true;
     bool m_bFocusWhenFlat = false;
     std::array<QColor, StateColorCount> m_crState;
@@ -99,6 +99,7 @@ protected:
     std::array<ButtonIcon, 2> m_iconPair;
 
 private:
+    QColor SysColor(QPalette::ColorRole role) const;
     void TrackHover(QPoint pos, bool leftHeld);
     void OnClicked();
     void MoveFocusOnDisable();
