@@ -53,8 +53,10 @@ ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value)
 Bytes ReadModbusReply() {
     ModbusFrame buffer{};
     const int count = ReadPort(buffer.data(), static_cast<int>(buffer.size()));
-    // The test covers all eight positions: a short reply is judged with its zero-filled tail.
-    if (CheckCrc16(buffer.data(), static_cast<int>(buffer.size())) != 0 || count <= 0)
+    // A short frame with a good CRC followed by zeros has a good CRC over all eight positions
+    // too (a 5-byte exception reply always does), so only a whole echo counts.
+    if (count != static_cast<int>(buffer.size()) ||
+        CheckCrc16(buffer.data(), static_cast<int>(buffer.size())) != 0)
         return {};
-    return Bytes(buffer.begin(), buffer.begin() + count);
+    return Bytes(buffer.begin(), buffer.end());
 }

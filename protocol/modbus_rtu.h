@@ -26,5 +26,5 @@ int CheckCrc16(const uint8_t* bytes, int length);
 ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value);
 
 // One read of up to 8 bytes into a zeroed 8-byte buffer, CRC tested over all 8 positions.
-// The bytes read when the test passes; empty otherwise.
+// The 8 bytes when all of them came and the test passes; empty otherwise.
 Bytes ReadModbusReply();
