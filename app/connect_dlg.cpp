@@ -1,0 +1,96 @@
+#include "app/connect_dlg.h"
+
+#include "app/port_description.h"
+#include "link/com_names.h"
+#include "link/serial_port.h"
+#include "protocol/text_number.h"
+#include "res/dialog_131.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kItemHeight = 15; // pixels, as the list always had
+
+// Where the explanations go: below the template's controls, which stay where they are.
+constexpr int kInfoTop = DluToPixelsY(84);
+constexpr int kInfoMargin = DluToPixelsX(6);
+constexpr int kInfoLineHeight = 30; // room for one wrapped line of a long path
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
+    }
+};
+
+QLabel* MakeInfoLine(QWidget* parent, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(kInfoMargin, top, parent->width() - 2 * kInfoMargin, kInfoLineHeight);
+    return label;
+}
+
+int PortNumber(const QString& name) { return TextToInt(name.mid(3).toStdString()); }
+
+} // namespace
+
+CConnectDlg::CConnectDlg(QWidget* parent)
+    : TemplateDialog(kDialog131, parent),
+      m_cbPort(Combo(IDC_PORT_LIST)),
+      m_deviceLine(MakeInfoLine(this, kInfoTop)),
+      m_accessLine(MakeInfoLine(this, kInfoTop + kInfoLineHeight))
+{
+    setFixedSize(width(), kInfoTop + 2 * kInfoLineHeight + kInfoMargin);
+    m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
+    // Enter takes the selection like "确定" (a plain accept would leave the name empty).
+    Button(IDC_PORT_OK)->setDefault(true);
+    connect(Button(IDC_PORT_OK), &QPushButton::clicked, this, &CConnectDlg::OnOK);
+    connect(Button(IDC_PORT_CANCEL), &QPushButton::clicked, this, &CConnectDlg::OnCancel);
+    connect(m_cbPort, &QComboBox::currentIndexChanged, this, &CConnectDlg::ShowSelectedDevice);
+    FillPortList();
+    m_cbPort->setFocus();
+}
+
+void CConnectDlg::FillPortList()
+{
+    m_cbPort->clear();
+    QStringList refused;
+    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+        if (PortExists(n) == 1) {
+            m_cbPort->addItem(QStringLiteral("COM%1").arg(n));
+        } else if (const std::string why = ExplainPortAccess(n); !why.empty()) {
+            refused << QString::fromStdString(why);
+        }
+    }
+    m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? 0 : -1);
+    m_accessLine->setText(refused.join(QStringLiteral("；")));
+    ShowSelectedDevice();
+}
+
+void CConnectDlg::ShowSelectedDevice()
+{
+    const int index = m_cbPort->currentIndex();
+    m_deviceLine->setText(index < 0 ? QString()
+                                    : QString::fromStdString(DescribePortDevice(
+                                          PortNumber(m_cbPort->itemText(index)))));
+}
+
+void CConnectDlg::OnOK()
+{
+    // Only a list entry names a port; typed text never does.
+    const int index = m_cbPort->currentIndex();
+    if (index >= 0)
+        m_strPort = m_cbPort->itemText(index);
+    EndDialog(1);
+}
+
+void CConnectDlg::OnCancel() { EndDialog(0); }

@@ -1,0 +1,26 @@
+#pragma once
+// "连接": the COM ports that can be opened now, in text order.
+
+#include "ui/template_dialog.h"
+
+class QComboBox;
+class QLabel;
+
+class CConnectDlg : public TemplateDialog {
+    Q_OBJECT
+public:
+    explicit CConnectDlg(QWidget* parent = nullptr);
+
+    // The chosen name, such as COM3; empty until "确定" takes a selection.
+    QString m_strPort;
+    QComboBox* m_cbPort;
+
+private:
+    void FillPortList();
+    void ShowSelectedDevice();
+    void OnOK();
+    void OnCancel();
+
+    QLabel* m_deviceLine; // the Linux device behind the selected name
+    QLabel* m_accessLine; // ports present but not offered, and why
+};

@@ -1,0 +1,139 @@
+#include "app/voice_ctl_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/window_menu.h"
+#include "res/dialog_102.h"
+#include "res/strings.h"
+#include "settings/channel_set_dlg.h"
+#include "settings/unified_set_dlg.h"
+#include "protocol/text_number.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr QPoint kHintPosition{400, 430}; // client pixels, below the command groups
+
+// The buttons that get the skinned look; every other control is the template's own.
+constexpr std::array kSkinnedButtons{IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET,
+                                     IDC_CHANNEL_SET, IDC_STOP};
+
+QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent)
+{
+    if (std::ranges::find(kSkinnedButtons, row.id) == kSkinnedButtons.end())
+        return nullptr;
+    auto* button = new QPushButton(parent);
+    button->setText(QString::fromUtf8(row.text));
+    return button;
+}
+
+} // namespace
+
+CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
+    : TemplateDialog(kDialog102, parent, MakeMainControl),
+      m_btnPlay(Button(IDC_PLAY)),
+      m_btnChannelSet(Button(IDC_CHANNEL_SET)),
+      m_btnUnifiedSet(Button(IDC_UNIFIED_SET)),
+      m_btnClosePort(Button(IDC_CLOSE_PORT)),
+      m_btnOpenPort(Button(IDC_OPEN_PORT)),
+      m_btnStop(Button(IDC_STOP)),
+      m_cbProtocol(Combo(IDC_PROTOCOL)),
+      m_hIcon(QStringLiteral(":/icons/128.svg"))
+{
+    OnInitDialog();
+}
+
+void CVoiceCtlDlg::OnInitDialog()
+{
+    Push();
+    // Longer segment texts are refused where they are typed.
+    Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
+
+    m_windowMenu = MakeWindowMenu(this, QString::fromUtf8(LoadStringResource(IDS_ABOUTBOX)),
+                                  [this] { OnAbout(); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
+
+    setWindowIcon(m_hIcon);
+
+    m_cbProtocol->clear();
+    m_cbProtocol->addItem(QStringLiteral("普通"));
+    m_cbProtocol->addItem(QStringLiteral("ModBus RTU"));
+    m_cbProtocol->setCurrentIndex(0);
+
+    m_strStatus = QStringLiteral("未连接");
+    m_nDevAddr = 1;
+    Push();
+
+    connect(m_btnOpenPort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnOpenPort);
+    connect(m_btnClosePort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnClosePort);
+    connect(m_btnUnifiedSet, &QPushButton::clicked, this, &CVoiceCtlDlg::OnUnifiedSettings);
+    connect(m_btnChannelSet, &QPushButton::clicked, this, &CVoiceCtlDlg::OnChannelSettings);
+    for (const DeviceCommand& command : kDeviceCommands) {
+        connect(Button(command.controlId), &QPushButton::clicked, this, [this, &command] {
+            SendDeviceCommand(command.code, command.payload, command.huntTries,
+                              command.purgePlain);
+        });
+    }
+}
+
+void CVoiceCtlDlg::Take()
+{
+    m_strSend = Edit(IDC_SEND)->text();
+    m_strReply = Text(IDC_REPLY)->text();
+    m_strSegment = Edit(IDC_SEGMENT)->text();
+    m_strStatus = Text(IDC_STATUS)->text();
+}
+
+void CVoiceCtlDlg::Push()
+{
+    Edit(IDC_SEND)->setText(m_strSend);
+    Text(IDC_REPLY)->setText(m_strReply);
+    Edit(IDC_SEGMENT)->setText(m_strSegment);
+    Text(IDC_STATUS)->setText(m_strStatus);
+}
+
+void CVoiceCtlDlg::OnAbout()
+{
+    CAboutDlg about(m_hIcon, this);
+    about.DoModal();
+}
+
+void CVoiceCtlDlg::OnUnifiedSettings()
+{
+    CUnifiedSetDlg dialog(this);
+    dialog.DoModal();
+    m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
+}
+
+void CVoiceCtlDlg::OnChannelSettings()
+{
+    CChannelSetDlg dialog(this);
+    dialog.DoModal();
+    m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
+}
+
+void CVoiceCtlDlg::paintEvent(QPaintEvent* event)
+{
+    TemplateDialog::paintEvent(event);
+    // The reminder stays on the window: a written rate or ID needs a power cycle.
+    QPainter painter(this);
+    painter.setPen(QColor(255, 0, 0));
+    painter.drawText(QRect(kHintPosition, rect().bottomRight()), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("设置成功后，语音控制器需断电重启!"));
+}
+
+void CVoiceCtlDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_windowMenu->popup(event->globalPos());
+}

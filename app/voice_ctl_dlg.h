@@ -1,0 +1,58 @@
+#pragma once
+// "Talvenco-录音软件-ZARQ": the program's one top-level window.
+
+#include "app/device_commands.h"
+#include "ui/template_dialog.h"
+
+#include <QIcon>
+
+class QComboBox;
+class QMenu;
+class QPushButton;
+
+class CVoiceCtlDlg : public TemplateDialog {
+    Q_OBJECT
+public:
+    explicit CVoiceCtlDlg(QWidget* parent = nullptr);
+
+    // The low 8 bits address every command request.
+    int m_nDevAddr = 0;
+    QPushButton* m_btnPlay;
+    QPushButton* m_btnChannelSet;
+    QPushButton* m_btnUnifiedSet;
+    QPushButton* m_btnClosePort;
+    QPushButton* m_btnOpenPort;
+    QPushButton* m_btnStop;
+    QComboBox* m_cbProtocol; // 0 "普通", 1 "ModBus RTU"
+    QString m_strSend;       // 1013: the last request in hex
+    QString m_strReply;      // 1017: the last accepted reply in hex
+    QString m_strSegment;    // 1015: the segment text last taken
+    QString m_strStatus;     // 1076: the outcome of the last connection procedure
+    QIcon m_hIcon;
+
+    // The connection procedure: port dialog, scan of the rates with the probe.
+    void OnOpenPort();
+    // 1 when the device on the open port answered the probe exactly, else 0.
+    int ProbeDevice();
+    void OnClosePort();
+    void OnUnifiedSettings();
+    void OnChannelSettings();
+
+    // One command exchange; its outcome is the two trace fields.
+    void SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries, bool purgePlain);
+
+    // The window's own menu (context menu and Alt+Space): "关闭", then the About item.
+    QMenu* WindowMenu() const { return m_windowMenu; }
+    void OnAbout();
+
+protected:
+    void Take() override;
+    void Push() override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnInitDialog();
+
+    QMenu* m_windowMenu = nullptr;
+};
