@@ -1,0 +1,170 @@
+#include "zarq_sim_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+using Setter = void (*)(SimCommandLine&, long long);
+
+struct Option {
+    std::string_view name;
+    std::string_view valueName; // empty for a switch without value
+    long long min;
+    long long max;
+    Setter set;
+    std::string_view help;
+};
+
+constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
+
+constexpr std::array<Option, 12> kOptions{{
+    {"--rate", "BPS", 4800, 115200,
+     [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
+     "4800/9600/14400/19200/38400/57600/115200 (9600)"},
+    {"--id", "N", 0, 255,
+     [](SimCommandLine& l, long long v) { l.device.deviceId = static_cast<uint8_t>(v); },
+     "active device ID, 0-255 (default 1)"},
+    {"--garbage-at-wrong-rate", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.garbageAtWrongRate = true; },
+     "answer at other rates with scrambled bytes"},
+    {"--line-time", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.emulateLineTime = true; },
+     "delay replies by their line time (10 bits a byte)"},
+    {"--turnaround", "MS", 0, 10'000,
+     [](SimCommandLine& l, long long v) { l.device.turnaround = kMs(v); },
+     "with --line-time: MS more before each reply"},
+    {"--silent", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.silent = true; },
+     "fault: receive but never answer"},
+    {"--stray", "N", 0, kMaxFillerBytes,
+     [](SimCommandLine& l, long long v) { l.device.faults.strayBytes = static_cast<int>(v); },
+     "fault: N bytes 55 before each reply"},
+    {"--delay", "MS", 0, 60'000,
+     [](SimCommandLine& l, long long v) { l.device.faults.extraDelay = kMs(v); },
+     "fault: answer MS milliseconds late"},
+    {"--truncate", "K", 0, kMaxFillerBytes,
+     [](SimCommandLine& l, long long v) { l.device.faults.truncateTo = static_cast<int>(v); },
+     "fault: send only the first K bytes of a reply"},
+    {"--corrupt", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.corruptChecksum = true; },
+     "fault: invert the last byte (sum or CRC)"},
+    {"--trailing", "N", 0, kMaxFillerBytes,
+     [](SimCommandLine& l, long long v) { l.device.faults.trailingBytes = static_cast<int>(v); },
+     "fault: N bytes 55 after each reply"},
+    {"--hang-up", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.hangUp = true; },
+     "fault: close the line at the first request"},
+}};
+
+bool IsTableRate(long long rate) {
+    return std::ranges::find(kBaudTable, rate, &BaudEntry::rate) != kBaudTable.end();
+}
+
+// invalid_argument for anything but a whole decimal number, result_out_of_range for one
+// beyond long long.
+std::errc ParseNumber(std::string_view text, long long& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, fault] = std::from_chars(text.data(), end, value);
+    if (fault == std::errc{} && stop != end)
+        return std::errc::invalid_argument;
+    return fault;
+}
+
+bool ParseValue(const Option& option, std::string_view text, SimCommandLine& line,
+                std::string& error) {
+    const std::string name(option.name);
+    long long value = 0;
+    const std::errc fault = ParseNumber(text, value);
+    if (fault == std::errc::invalid_argument) {
+        error = name + " needs a decimal number, not '" + std::string(text) + "'";
+        return false;
+    }
+    // The device knows only the rates of its baud table.
+    if (option.name == "--rate" && (fault != std::errc{} || !IsTableRate(value))) {
+        error = "--rate must be one of 4800, 9600, 14400, 19200, 38400, 57600, 115200, not " +
+                std::string(text);
+        return false;
+    }
+    if (fault != std::errc{} || value < option.min || value > option.max) {
+        error = name + " must be " + std::to_string(option.min) + " to " +
+                std::to_string(option.max) + ", not " + std::string(text);
+        return false;
+    }
+    option.set(line, value);
+    return true;
+}
+
+} // namespace
+
+bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line,
+                         std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i] == nullptr ? "" : args[i];
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+            continue;
+        }
+        const bool isLink = arg == "--link";
+        const auto option = std::ranges::find(kOptions, arg, &Option::name);
+        if (!isLink && option == kOptions.end()) {
+            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            return false;
+        }
+        const bool takesValue = isLink || !option->valueName.empty();
+        if (!takesValue) {
+            option->set(line, 0);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1] == nullptr) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        const std::string_view value = args[++i];
+        if (isLink) {
+            if (value.empty()) {
+                error = "--link needs a path";
+                return false;
+            }
+            line.link = value;
+        } else if (!ParseValue(*option, value, line, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string UsageLine(std::string left, std::string_view help) {
+    constexpr std::size_t kHelpColumn = 27;
+    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    return left + std::string(help) + "\n";
+}
+
+} // namespace
+
+std::string SimUsage() {
+    std::string text =
+        "Usage: zarq-sim [--link PATH] [options]\n"
+        "\n"
+        "A simulated ZARQ voice controller on a pseudo-terminal. It answers the probe,\n"
+        "configuration reads and writes, playback and work-control commands in the plain\n"
+        "protocol and in Modbus RTU, but only while the port is set to its active rate.\n"
+        "A written rate or device ID takes effect after a power cycle: kill -USR1 <pid>.\n"
+        "Each request and what the device did is logged on standard output. Ends on\n"
+        "SIGINT or SIGTERM and removes its link.\n"
+        "\n";
+    text += UsageLine("  --link PATH", "publish the port as this symbolic link");
+    text += UsageLine("", "(/tmp/zarq/COM1 for ORVANTIS_PORT_DIR=/tmp/zarq)");
+    for (const Option& option : kOptions) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.valueName.empty())
+            left += " " + std::string(option.valueName);
+        text += UsageLine(std::move(left), option.help);
+    }
+    text += UsageLine("  --help", "this text");
+    return text;
+}

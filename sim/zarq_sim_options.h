@@ -1,0 +1,21 @@
+#pragma once
+// Command line of zarq-sim.
+
+#include "sim/zarq_device.h"
+
+#include <span>
+#include <string>
+
+struct SimCommandLine {
+    std::string link; // symbolic link to publish the port under; empty: none
+    ZarqOptions device;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. False with a message for the user in
+// `error` when an option is unknown, lacks its value or has a value out of range.
+bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line,
+                         std::string& error);
+
+// The text of --help.
+std::string SimUsage();
