@@ -1,0 +1,76 @@
+#include "dialog_state.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QStringList Snapshot(const TemplateDialog& dialog) {
+    QStringList state;
+    for (const ControlTemplate& row : dialog.Template().controls) {
+        if (row.id == IDC_STATIC)
+            continue;
+        QString line =
+            QString::number(row.id) + (dialog.Control(row.id)->isHidden() ? " hidden" : " shown");
+        if (const QComboBox* box = dialog.Combo(row.id))
+            line += QStringLiteral(" [%1] %2").arg(Items(box).join('|')).arg(box->currentIndex());
+        else if (const QCheckBox* check = dialog.Check(row.id))
+            line += check->isChecked() ? " checked" : " unchecked";
+        else if (const QLineEdit* edit = dialog.Edit(row.id))
+            line += " '" + edit->text() + "'";
+        state << line;
+    }
+    return state;
+}
+
+void TypeInto(QComboBox* box, const QString& text) {
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+namespace {
+
+int IdOf(const TemplateDialog& dialog, const QWidget* widget) {
+    for (const ControlTemplate& row : dialog.Template().controls) {
+        const QWidget* control = dialog.Control(row.id);
+        if (row.id != IDC_STATIC && control && (control == widget || control->isAncestorOf(widget)))
+            return row.id;
+    }
+    return IDC_STATIC;
+}
+
+} // namespace
+
+QList<int> TabOrder(TemplateDialog& dialog) {
+    QList<int> order;
+    QWidget* first = nullptr;
+    for (const ControlTemplate& row : dialog.Template().controls) {
+        QWidget* control = dialog.Control(row.id);
+        if (row.id != IDC_STATIC && control->isVisible() && control->focusPolicy() & Qt::TabFocus) {
+            first = control;
+            break;
+        }
+    }
+    if (!first)
+        return order;
+    first->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < 500; ++step) {
+        const int id = IdOf(dialog, dialog.focusWidget());
+        if (!order.isEmpty() && id == order.front())
+            break;
+        order << id;
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    }
+    return order;
+}

@@ -1,0 +1,42 @@
+#include "simulated_port.h"
+
+#include "link/serial_port.h"
+#include "ui/message_box.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <utility>
+
+SimulatedPort::SimulatedPort(ZarqOptions options) : m_device(std::move(options)) {
+    SetMessageSink([this](const QString& text) { m_messages << text; });
+    m_ready = m_device.Start() && Open(m_device.ActiveRate());
+}
+
+SimulatedPort::~SimulatedPort() {
+    ClosePort();
+    SetMessageSink({});
+    m_device.Stop();
+}
+
+bool SimulatedPort::Open(int rate) {
+    return OpenPort(m_device.SlavePath().c_str(), rate) == 1;
+}
+
+QStringList SimulatedPort::TakeMessages() {
+    return std::exchange(m_messages, {});
+}
+
+Bytes HexBytes(const char* hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+ConfigBlock SealedBlock(const char* fieldHex) {
+    const Bytes fields = HexBytes(fieldHex);
+    ConfigBlock block;
+    std::copy_n(fields.begin(), std::min(fields.size(), kConfigBlockSize - 1),
+                block.bytes.begin() + 1);
+    SealConfigBlock(block);
+    return block;
+}

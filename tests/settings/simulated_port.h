@@ -1,0 +1,39 @@
+#pragma once
+// A simulated ZARQ with the tool's port open on it, and the texts of the message boxes shown
+// meanwhile. One per test; it closes the port and stops the device when it goes.
+
+#include "sim/zarq_device.h"
+
+#include <QString>
+#include <QStringList>
+
+class SimulatedPort {
+public:
+    explicit SimulatedPort(ZarqOptions options = {});
+    ~SimulatedPort();
+    SimulatedPort(const SimulatedPort&) = delete;
+    SimulatedPort& operator=(const SimulatedPort&) = delete;
+
+    // The device runs and the port is open on it.
+    bool Ready() const { return m_ready; }
+
+    ZarqDevice& Device() { return m_device; }
+
+    // (Re)opens the port at `rate`; true when open.
+    bool Open(int rate);
+
+    // Message texts in the order shown; Take returns them and starts a new record.
+    const QStringList& Messages() const { return m_messages; }
+    QStringList TakeMessages();
+
+private:
+    ZarqDevice m_device;
+    QStringList m_messages;
+    bool m_ready = false;
+};
+
+// A block from its twenty field bytes (bytes 1..20) as hex text, sealed.
+ConfigBlock SealedBlock(const char* fieldHex);
+
+// Bytes from hex text such as "F0 00 05 02 F7".
+Bytes HexBytes(const char* hex);

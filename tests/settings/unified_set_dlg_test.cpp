@@ -1,0 +1,341 @@
+// The unified settings dialog against a simulated device.
+
+#include "dialog_state.h"
+#include "simulated_port.h"
+
+#include "protocol/commands.h"
+#include "protocol/plain_frame.h"
+#include "res/dialog_129.h"
+#include "settings/unified_set_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Mode or baud index standing for "the operator typed text that matches no item".
+constexpr int kTyped = -1;
+
+struct Unified {
+    CUnifiedSetDlg dlg;
+    QComboBox* mode = dlg.Combo(IDC_UNIFIED_INPUT_MODE);
+    QComboBox* play = dlg.Combo(IDC_UNIFIED_PLAY_CTL);
+    QComboBox* baud = dlg.Combo(IDC_UNIFIED_BAUD);
+    QLineEdit* devId = dlg.Edit(IDC_UNIFIED_DEV_ID);
+    QCheckBox* stop = dlg.Check(IDC_UNIFIED_STOP_ON_OPEN);
+    QCheckBox* rs485 = dlg.Check(IDC_UNIFIED_485);
+    QCheckBox* mp3 = dlg.Check(IDC_UNIFIED_MP3);
+    QCheckBox* spare = dlg.Check(IDC_UNIFIED_SPARE);
+
+    Unified() { dlg.show(); }
+    void Write() { dlg.Button(IDC_UNIFIED_WRITE)->click(); }
+    void Read() { dlg.Button(IDC_UNIFIED_READ)->click(); }
+};
+
+void SelectOrType(QComboBox* box, int index) {
+    if (index == kTyped)
+        TypeInto(box, "zz");
+    else
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+class UnifiedSetDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithDefaults();
+    void modeRuleFollowsSelection_data();
+    void modeRuleFollowsSelection();
+    void multiLoopAfterLoopModeKeepsTwoItemList();
+    void writeRightAfterOpeningSendsDefaultFrame();
+    void writeEncodesControls_data();
+    void writeEncodesControls();
+    void readShowsStoredBlock_data();
+    void readShowsStoredBlock();
+};
+
+void UnifiedSetDlgTest::opensWithDefaults() {
+    Unified u;
+    QCOMPARE(u.dlg.windowTitle(), QStringLiteral("统一设置"));
+    QVERIFY(!(u.dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    QCOMPARE(Items(u.mode),
+             (QStringList{"闭合播放一次", "闭合循环播放", "断开播放一次", "断开循环播放",
+                          "触点变化播放一次", "触点变化播放两段", "多路循环播放",
+                          "二进制方式高位有效", "二进制方式低位有效", "BCD码高电平", "BCD码低电平",
+                          "7段码高电平", "7段码低电平", "格雷码正", "格雷码负"}));
+    QCOMPARE(u.mode->currentIndex(), 0);
+    QCOMPARE(Items(u.play), kPlayItems);
+    QCOMPARE(u.play->currentIndex(), 0);
+    QVERIFY(u.play->isVisible());
+    QVERIFY(u.stop->isHidden());
+    QVERIFY(!u.stop->isChecked());
+    QCOMPARE(Items(u.baud), (QStringList{"4800 BPS", "9600 BPS", "14400 BPS", "19200 BPS",
+                                         "38400 BPS", "57600 BPS", "115200 BPS"}));
+    QCOMPARE(u.baud->currentText(), QStringLiteral("9600 BPS"));
+    for (int row = 0; row < u.baud->count(); ++row)
+        QCOMPARE(u.baud->view()->sizeHintForRow(row), 15);
+    QCOMPARE(u.devId->text(), QStringLiteral("1"));
+    QCOMPARE(u.dlg.m_strDevId, QStringLiteral("1"));
+    QVERIFY(!u.rs485->isChecked());
+    QVERIFY(!u.mp3->isChecked());
+    QVERIFY(!u.spare->isChecked());
+}
+
+void UnifiedSetDlgTest::modeRuleFollowsSelection_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("stopShown");
+    QTest::addColumn<QStringList>("playItems");
+
+    QTest::newRow("close loop") << 1 << true << kLoopPlayItems;
+    QTest::newRow("open loop") << 3 << true << kLoopPlayItems;
+    QTest::newRow("open once") << 2 << false << kPlayItems;
+    QTest::newRow("change two") << 5 << false << kPlayItems;
+    QTest::newRow("gray negative") << 14 << false << kPlayItems;
+}
+
+// Starting from a loop mode with the stop box checked and the second play item chosen, so
+// that every reset and every kept state is visible.
+void UnifiedSetDlgTest::modeRuleFollowsSelection() {
+    QFETCH(int, mode);
+    QFETCH(bool, stopShown);
+    QFETCH(QStringList, playItems);
+
+    Unified u;
+    u.mode->setCurrentIndex(mode == 1 ? 3 : 1);
+    u.stop->setChecked(true);
+    u.play->setCurrentIndex(1);
+
+    u.mode->setCurrentIndex(mode);
+    QCOMPARE(!u.stop->isHidden(), stopShown);
+    QVERIFY(u.stop->isChecked());
+    QVERIFY(!u.play->isHidden());
+    QCOMPARE(Items(u.play), playItems);
+    QCOMPARE(u.play->currentIndex(), 0);
+}
+
+void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTwoItemList() {
+    Unified u;
+    u.mode->setCurrentIndex(3);
+    u.play->setCurrentIndex(1);
+    u.mode->setCurrentIndex(6);
+    QVERIFY(u.play->isHidden());
+    QVERIFY(u.stop->isHidden());
+    QCOMPARE(Items(u.play), kLoopPlayItems);
+    QCOMPARE(u.play->currentIndex(), 1);
+
+    u.mode->setCurrentIndex(0);
+    QVERIFY(!u.play->isHidden());
+    QCOMPARE(Items(u.play), kPlayItems);
+}
+
+void UnifiedSetDlgTest::writeRightAfterOpeningSendsDefaultFrame() {
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    Unified u;
+    u.Write();
+    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    QCOMPARE(sim.Device().Frames().front().bytes,
+             HexBytes("F0 00 1A 01 39 B8 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                      "00 7D"));
+    QCOMPARE(Snapshot(u.dlg), Snapshot(Unified().dlg));
+}
+
+void UnifiedSetDlgTest::writeEncodesControls_data() {
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("devId");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("play");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("rs485");
+    QTest::addColumn<bool>("mp3");
+    QTest::addColumn<bool>("spare");
+    QTest::addColumn<QByteArray>("block");
+
+    QTest::newRow("115200, ID 5, close loop, stop, preempt, 485")
+        << 6 << "5" << 1 << 0 << true << true << false << false
+        << QByteArray("E1 FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00");
+    QTest::newRow("ID 300 keeps its low 8 bits")
+        << 1 << "300" << 0 << 0 << false << false << false << false
+        << QByteArray("64 B8 2C 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("ID abc") << 1 << "abc" << 0 << 0 << false << false << false << false
+                            << QByteArray("38 B8 00 80 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                          "00 00 00 00");
+    QTest::newRow("ID -1") << 1 << "-1" << 0 << 0 << false << false << false << false
+                           << QByteArray("37 B8 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                         "00 00 00");
+    QTest::newRow("open loop, no sample")
+        << 1 << "1" << 3 << 1 << false << false << false << false
+        << QByteArray("4C B8 01 93 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("change once, preempt")
+        << 1 << "1" << 4 << 1 << false << false << false << false
+        << QByteArray("5D B8 01 A4 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    // The list is hidden in mode 6 but keeps the no-sample selection made before; the stop
+    // box is hidden yet checked.
+    QTest::newRow("multi loop writes hidden controls")
+        << 1 << "1" << 6 << 2 << true << false << false << false
+        << QByteArray("8F B8 01 D6 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("stop box hidden but checked")
+        << 1 << "1" << 0 << 0 << true << false << false << false
+        << QByteArray("79 B8 01 C0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("typed baud text")
+        << kTyped << "1" << 0 << 0 << false << false << false << false
+        << QByteArray("81 00 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("typed mode text")
+        << 1 << "1" << kTyped << 2 << false << false << false << false
+        << QByteArray("58 B8 01 9F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("gray negative, MP3, spare")
+        << 1 << "1" << 14 << 0 << false << false << true << true
+        << QByteArray("49 B8 01 8E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01");
+}
+
+void UnifiedSetDlgTest::writeEncodesControls() {
+    QFETCH(int, baud);
+    QFETCH(QString, devId);
+    QFETCH(int, mode);
+    QFETCH(int, play);
+    QFETCH(bool, stop);
+    QFETCH(bool, rs485);
+    QFETCH(bool, mp3);
+    QFETCH(bool, spare);
+    QFETCH(QByteArray, block);
+
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    Unified u;
+    // The play choice is made first: mode 6 keeps it, the other modes reset it.
+    u.play->setCurrentIndex(play);
+    SelectOrType(u.mode, mode);
+    if (!u.play->isHidden())
+        u.play->setCurrentIndex(play);
+    SelectOrType(u.baud, baud);
+    TypeInto(u.devId, devId);
+    u.stop->setChecked(stop);
+    u.rs485->setChecked(rs485);
+    u.mp3->setChecked(mp3);
+    u.spare->setChecked(spare);
+    const QStringList before = Snapshot(u.dlg);
+
+    u.Write();
+    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    ConfigBlock expected;
+    const Bytes bytes = HexBytes(block.constData());
+    QCOMPARE(bytes.size(), kConfigBlockSize);
+    std::copy(bytes.begin(), bytes.end(), expected.bytes.begin());
+    QCOMPARE(sim.Device().Frames().front().bytes,
+             BuildPlainFrame(0, CMD_WRITE_CONFIG, expected.bytes));
+    QCOMPARE(u.dlg.m_strDevId, devId);
+    QCOMPARE(Snapshot(u.dlg), before);
+}
+
+void UnifiedSetDlgTest::readShowsStoredBlock_data() {
+    QTest::addColumn<QByteArray>("fields");  // bytes 1..20
+    QTest::addColumn<bool>("operatorFirst"); // close loop, stop checked, preempt chosen
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("stopShown");
+    QTest::addColumn<bool>("stopChecked");
+    QTest::addColumn<bool>("playShown");
+    QTest::addColumn<QStringList>("playItems");
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("devId");
+    QTest::addColumn<QList<bool>>("switches");
+
+    const QList<bool> off{false, false, false};
+    QTest::newRow("open loop, no sample") << QByteArray("B8 01 93") << false << 3 << true << false
+                                          << true << kLoopPlayItems << "播放不采样"
+                                          << "9600 BPS"
+                                          << "1" << off;
+    QTest::newRow("plain block clears the operator's choices")
+        << QByteArray("B8 01 80") << true << 0 << false << false << true << kPlayItems << "队列播放"
+        << "9600 BPS"
+        << "1" << off;
+    QTest::newRow("mode 15 selects no mode") << QByteArray("B8 01 8F") << true << -1 << false
+                                             << false << true << kPlayItems << "队列播放"
+                                             << "9600 BPS"
+                                             << "1" << off;
+    QTest::newRow("115200, ID 5, close loop, stop, preempt, 485")
+        << QByteArray("FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00") << false << 1
+        << true << true << true << kLoopPlayItems << "抢先播放"
+        << "115200 BPS"
+        << "5" << QList<bool>{true, false, false};
+    QTest::newRow("both play bits: no sample") << QByteArray("B8 01 B0") << false << 0 << false
+                                               << false << true << kPlayItems << "播放不采样"
+                                               << "9600 BPS"
+                                               << "1" << off;
+    QTest::newRow("queue in a loop mode shows the first item")
+        << QByteArray("B8 01 81") << false << 1 << true << false << true << kLoopPlayItems
+        << "抢先播放"
+        << "9600 BPS"
+        << "1" << off;
+    QTest::newRow("multi loop hides the list and keeps its items")
+        << QByteArray("B8 01 96") << true << 6 << false << false << false << kLoopPlayItems
+        << "播放不采样"
+        << "9600 BPS"
+        << "1" << off;
+    QTest::newRow("unknown baud code, ID 255, switch bytes 2 and FF")
+        << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 FF") << false << 0
+        << false << false << true << kPlayItems << "队列播放"
+        << "4800 BPS"
+        << "255" << QList<bool>{false, true, true};
+    QTest::newRow("baud code 00, ID 0") << QByteArray("00 00 80") << false << 0 << false << false
+                                        << true << kPlayItems << "队列播放"
+                                        << "4800 BPS"
+                                        << "0" << off;
+}
+
+void UnifiedSetDlgTest::readShowsStoredBlock() {
+    QFETCH(QByteArray, fields);
+    QFETCH(bool, operatorFirst);
+    QFETCH(int, mode);
+    QFETCH(bool, stopShown);
+    QFETCH(bool, stopChecked);
+    QFETCH(bool, playShown);
+    QFETCH(QStringList, playItems);
+    QFETCH(QString, play);
+    QFETCH(QString, baud);
+    QFETCH(QString, devId);
+    QFETCH(QList<bool>, switches);
+
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    sim.Device().SetStoredConfig(SealedBlock(fields.constData()));
+    Unified u;
+    if (operatorFirst) {
+        u.mode->setCurrentIndex(1);
+        u.stop->setChecked(true);
+        u.play->setCurrentIndex(0);
+        u.rs485->setChecked(true);
+        TypeInto(u.devId, "42");
+    }
+
+    u.Read();
+    QCOMPARE(sim.Messages(), QStringList{"读取完成"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    QCOMPARE(sim.Device().Frames().front().bytes, HexBytes("F0 00 05 02 F7"));
+    QCOMPARE(u.mode->currentIndex(), mode);
+    QCOMPARE(!u.stop->isHidden(), stopShown);
+    QCOMPARE(u.stop->isChecked(), stopChecked);
+    QCOMPARE(!u.play->isHidden(), playShown);
+    QCOMPARE(Items(u.play), playItems);
+    QCOMPARE(u.play->currentText(), play);
+    QCOMPARE(u.baud->currentText(), baud);
+    QCOMPARE(u.devId->text(), devId);
+    QCOMPARE(u.dlg.m_strDevId, devId);
+    QCOMPARE((QList<bool>{u.rs485->isChecked(), u.mp3->isChecked(), u.spare->isChecked()}),
+             switches);
+}
+
+QTEST_MAIN(UnifiedSetDlgTest)
+#include "unified_set_dlg_test.moc"
