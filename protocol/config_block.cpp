@@ -59,8 +59,7 @@ void EncodeCommon(ConfigBlock& block, uint8_t baudCode, uint8_t deviceId, bool r
 }
 
 // The decoders hand the stored code back as it is; the dialogs map it with BaudIndexFromCode.
-template <typename Settings>
-void DecodeCommon(const ConfigBlock& block, Settings& settings) {
+template <typename Settings> void DecodeCommon(const ConfigBlock& block, Settings& settings) {
     settings.baudCode = block.bytes[kBaudCode];
     settings.deviceId = block.bytes[kDeviceId];
     // The writers store only 0 and 1; any other value is taken as checked.

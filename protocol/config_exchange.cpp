@@ -10,8 +10,7 @@ namespace {
 
 // A reply counts only when it came whole: a silent device must not look like a zero reply
 // whose sums happen to agree.
-template <std::size_t N>
-bool ReceiveWhole(std::array<uint8_t, N>& buffer) {
+template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer) {
     if (ReadPort(buffer.data(), static_cast<int>(N)) != static_cast<int>(N))
         return false;
     return buffer[N - 1] == PlainFrameSum(buffer.data(), static_cast<int>(N - 1));

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts{
-    "闭合播放一次",       "闭合循环播放",       "断开播放一次", "断开循环播放",
-    "触点变化播放一次",   "触点变化播放两段",   "多路循环播放", "二进制方式高位有效",
-    "二进制方式低位有效", "BCD码高电平",        "BCD码低电平",  "7段码高电平",
-    "7段码低电平",        "格雷码正",           "格雷码负",
+    "闭合播放一次",       "闭合循环播放",     "断开播放一次", "断开循环播放",
+    "触点变化播放一次",   "触点变化播放两段", "多路循环播放", "二进制方式高位有效",
+    "二进制方式低位有效", "BCD码高电平",      "BCD码低电平",  "7段码高电平",
+    "7段码低电平",        "格雷码正",         "格雷码负",
 };
 
 const std::array<BaudEntry, 7> kBaudTable{{
@@ -23,7 +23,16 @@ const std::array<BaudEntry, 7> kBaudTable{{
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kPlayControlTexts{"队列播放", "抢先播放", "播放不采样"};
+struct PlayControlEntry {
+    PlayControl play;
+    std::string_view text;
+};
+
+constexpr std::array<PlayControlEntry, 3> kPlayControlTexts{{
+    {PlayControl::Queue, "队列播放"},
+    {PlayControl::Preempt, "抢先播放"},
+    {PlayControl::NoSample, "播放不采样"},
+}};
 
 // The loop modes have no queueing, so their list starts with Preempt.
 constexpr std::array<PlayControl, 2> kLoopPlayItems{PlayControl::Preempt, PlayControl::NoSample};
@@ -42,7 +51,9 @@ InputMode InputModeFromIndex(int index) {
 }
 
 std::string_view PlayControlText(PlayControl play) {
-    return kPlayControlTexts[static_cast<std::size_t>(play)];
+    // A value from outside the enumerators has no text rather than an out-of-range read.
+    const auto entry = std::ranges::find(kPlayControlTexts, play, &PlayControlEntry::play);
+    return entry == kPlayControlTexts.end() ? std::string_view{} : entry->text;
 }
 
 std::span<const PlayControl> PlayItemsForMode(int modeIndex) {

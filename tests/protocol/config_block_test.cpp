@@ -68,14 +68,19 @@ TEST_P(EncodeBlockTest, GivesTheBlockAndWriteFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, EncodeBlockTest,
-    ::testing::Values(
-        BlockCase{"Unified9600", [] { return EncodeUnifiedBlock(PlainUnified()); },
-                  {0x39, 0xB8, 0x01, 0x80}, 0x7D},
-        BlockCase{"UnifiedLoop115200", [] { return EncodeUnifiedBlock(LoopUnified()); },
-                  {0xE1, 0xFA, 0x05, 0xE1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0},
-                  0xCD},
-        BlockCase{"Channel9600", [] { return EncodeChannelBlock(PlainChannels()); },
-                  {0xB9, 0xB8, 0x01}, 0x7D}),
+    ::testing::Values(BlockCase{"Unified9600",
+                                [] { return EncodeUnifiedBlock(PlainUnified()); },
+                                {0x39, 0xB8, 0x01, 0x80},
+                                0x7D},
+                      BlockCase{"UnifiedLoop115200",
+                                [] { return EncodeUnifiedBlock(LoopUnified()); },
+                                {0xE1, 0xFA, 0x05, 0xE1, 0, 0, 0, 0,    0, 0, 0,
+                                 0,    0,    0,    0,    0, 0, 0, 0x01, 0, 0},
+                                0xCD},
+                      BlockCase{"Channel9600",
+                                [] { return EncodeChannelBlock(PlainChannels()); },
+                                {0xB9, 0xB8, 0x01},
+                                0x7D}),
     CaseName());
 
 struct InputSetting {
@@ -118,9 +123,11 @@ constexpr ChannelInput kStop{InputMode::CloseOnce, PlayControl::Queue, true};
 INSTANTIATE_TEST_SUITE_P(
     Positions, ChannelPositionTest,
     ::testing::Values(
-        PositionCase{"Modes13And14", {{13, Mode(InputMode::OpenOnce)}, {14, Mode(InputMode::ChangeOnce)}},
+        PositionCase{"Modes13And14",
+                     {{13, Mode(InputMode::OpenOnce)}, {14, Mode(InputMode::ChangeOnce)}},
                      {{16, 0x24}}},
-        PositionCase{"Modes15And16", {{15, Mode(InputMode::OpenLoop)}, {16, Mode(InputMode::CloseOnce)}},
+        PositionCase{"Modes15And16",
+                     {{15, Mode(InputMode::OpenLoop)}, {16, Mode(InputMode::CloseOnce)}},
                      {{17, 0x30}}},
         PositionCase{"Mode1None", {{1, Mode(InputMode::None)}}, {{10, 0xF0}}},
         PositionCase{"Mode2", {{2, Mode(InputMode::ChangeOnce)}}, {{10, 0x04}}},
@@ -135,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(SealConfigBlock, SumsBytesOneToTwenty) {
-    ConfigBlock block = BlockOf({{kBlockSum, 0x55}, {kBaudCode, 0xFA}, {kDeviceId, 0x10}, {kSpareFlag, 1}});
+    ConfigBlock block =
+        BlockOf({{kBlockSum, 0x55}, {kBaudCode, 0xFA}, {kDeviceId, 0x10}, {kSpareFlag, 1}});
     EXPECT_FALSE(ConfigBlockValid(block));
     SealConfigBlock(block);
     EXPECT_EQ(block.bytes[kBlockSum], 0x0B);
@@ -157,8 +165,11 @@ TEST(DecodeChannelBlock, PreemptWinsOverNoSample) {
 }
 
 TEST(DecodeUnifiedBlock, ReadsFlagsAndIgnoresChannelBytes) {
-    ConfigBlock block = BlockOf({{kBaudCode, 0xD0}, {kDeviceId, 0xFF}, {kUnifiedFlags, 0x4F},
-                                 {kRs485Flag, 1}, {kSpareFlag, 2}});
+    ConfigBlock block = BlockOf({{kBaudCode, 0xD0},
+                                 {kDeviceId, 0xFF},
+                                 {kUnifiedFlags, 0x4F},
+                                 {kRs485Flag, 1},
+                                 {kSpareFlag, 2}});
     const UnifiedSettings s = DecodeUnifiedBlock(block);
     EXPECT_EQ(BaudIndexFromCode(s.baudCode), 2);
     EXPECT_EQ(s.deviceId, 255);

@@ -89,12 +89,13 @@ TEST_P(ReadConfigTest, FillsTheBlockOnlyFromAWholeValidReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReadConfigTest,
-    ::testing::Values(ExchangeCase{"Good", ReadReplyFor(StoredBlock()), true},
-                      ExchangeCase{"HeaderNotTested", ReadReplySummingToZero(), true},
-                      ExchangeCase{"BadFrameSum", WithLastByte(ReadReplyFor(StoredBlock()), 1), false},
-                      ExchangeCase{"BadBlockSum", BadBlockSumGoodFrameSum(), false},
-                      ExchangeCase{"NoReply", {}, false},
-                      ExchangeCase{"ShortWithZeroSum", Truncated(ReadReplySummingToZero(), 25), false}),
+    ::testing::Values(
+        ExchangeCase{"Good", ReadReplyFor(StoredBlock()), true},
+        ExchangeCase{"HeaderNotTested", ReadReplySummingToZero(), true},
+        ExchangeCase{"BadFrameSum", WithLastByte(ReadReplyFor(StoredBlock()), 1), false},
+        ExchangeCase{"BadBlockSum", BadBlockSumGoodFrameSum(), false},
+        ExchangeCase{"NoReply", {}, false},
+        ExchangeCase{"ShortWithZeroSum", Truncated(ReadReplySummingToZero(), 25), false}),
     CaseName());
 
 } // namespace

@@ -75,19 +75,13 @@ TEST_P(PlayControlFromSelectionTest, FollowsTheListShownForTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, PlayControlFromSelectionTest,
-    ::testing::Values(SelectionCase{1, 0, PlayControl::Preempt},
-                      SelectionCase{1, 1, PlayControl::NoSample},
-                      SelectionCase{1, 2, PlayControl::Queue},
-                      SelectionCase{1, -1, PlayControl::Queue},
-                      SelectionCase{3, 0, PlayControl::Preempt},
-                      SelectionCase{3, 1, PlayControl::NoSample},
-                      SelectionCase{0, 0, PlayControl::Queue},
-                      SelectionCase{0, 1, PlayControl::Preempt},
-                      SelectionCase{0, 2, PlayControl::NoSample},
-                      SelectionCase{0, 3, PlayControl::Queue},
-                      SelectionCase{6, 2, PlayControl::NoSample},
-                      SelectionCase{-1, 1, PlayControl::Preempt},
-                      SelectionCase{-1, 2, PlayControl::NoSample},
-                      SelectionCase{-1, -1, PlayControl::Queue}));
+    ::testing::Values(
+        SelectionCase{1, 0, PlayControl::Preempt}, SelectionCase{1, 1, PlayControl::NoSample},
+        SelectionCase{1, 2, PlayControl::Queue}, SelectionCase{1, -1, PlayControl::Queue},
+        SelectionCase{3, 0, PlayControl::Preempt}, SelectionCase{3, 1, PlayControl::NoSample},
+        SelectionCase{0, 0, PlayControl::Queue}, SelectionCase{0, 1, PlayControl::Preempt},
+        SelectionCase{0, 2, PlayControl::NoSample}, SelectionCase{0, 3, PlayControl::Queue},
+        SelectionCase{6, 2, PlayControl::NoSample}, SelectionCase{-1, 1, PlayControl::Preempt},
+        SelectionCase{-1, 2, PlayControl::NoSample}, SelectionCase{-1, -1, PlayControl::Queue}));
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "protocol/commands.h"
 #include "protocol/modbus_rtu.h"
 
-#include "link/serial_port.h"
 #include "case_name.h"
+#include "link/serial_port.h"
 #include "pty_port.h"
 
 #include <modbus.h>
@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Registers, ModbusPeerTest,
 
 TEST_F(ModbusPeerTest, ExceptionReplyIsNoReply) {
     // One register beyond the peer's map: it answers with an exception.
-    const Bytes exception = Exchange(BuildWriteRegisterFrame(kSlave, kRegisterCount, 1), kExceptionSize);
+    const Bytes exception =
+        Exchange(BuildWriteRegisterFrame(kSlave, kRegisterCount, 1), kExceptionSize);
     ASSERT_EQ(exception.size(), kExceptionSize);
     EXPECT_EQ(exception[1], 0x80 | kWriteSingleRegister);
     EXPECT_EQ(CheckCrc16(exception.data(), static_cast<int>(exception.size())), 0);

@@ -26,7 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, BuildPlainFrameTest,
     ::testing::Values(
         FrameCase{"SumWrapsToZero", 1, CMD_STOP, {}, {0xF0, 0x01, 0x05, 0x0A, 0x00}},
-        FrameCase{"PlayThreeSegments", 1, CMD_PLAY, {1, 2, 3},
+        FrameCase{"PlayThreeSegments",
+                  1,
+                  CMD_PLAY,
+                  {1, 2, 3},
                   {0xF0, 0x01, 0x08, 0x04, 0x01, 0x02, 0x03, 0x03}},
         FrameCase{"PlayNoSegment", 1, CMD_PLAY, {}, {0xF0, 0x01, 0x05, 0x04, 0xFA}},
         FrameCase{"PlaySegment128", 1, CMD_PLAY, {0x80}, {0xF0, 0x01, 0x06, 0x04, 0x80, 0x7B}},

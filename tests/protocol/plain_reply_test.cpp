@@ -1,7 +1,7 @@
 #include "protocol/plain_frame.h"
 
-#include "link/serial_port.h"
 #include "case_name.h"
+#include "link/serial_port.h"
 #include "pty_port.h"
 
 namespace {
@@ -71,13 +71,12 @@ TEST_P(ProbeTest, AcceptsOnlyTheExactReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ProbeTest,
-    ::testing::Values(
-        ProbeCase{"Exact", {kProbeReply.begin(), kProbeReply.end()}, true},
-        ProbeCase{"OtherDataAndSum", {0xF0, 0x00, 0x06, 0x00, 0x11, 0x07}, false},
-        ProbeCase{"WrongSum", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x07}, false},
-        ProbeCase{"OtherAddress", {0xF0, 0x01, 0x06, 0x00, 0x10, 0x07}, false},
-        ProbeCase{"Short", {0xF0, 0x00, 0x06, 0x00, 0x10}, false},
-        ProbeCase{"Silent", {}, false}),
+    ::testing::Values(ProbeCase{"Exact", {kProbeReply.begin(), kProbeReply.end()}, true},
+                      ProbeCase{"OtherDataAndSum", {0xF0, 0x00, 0x06, 0x00, 0x11, 0x07}, false},
+                      ProbeCase{"WrongSum", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x07}, false},
+                      ProbeCase{"OtherAddress", {0xF0, 0x01, 0x06, 0x00, 0x10, 0x07}, false},
+                      ProbeCase{"Short", {0xF0, 0x00, 0x06, 0x00, 0x10}, false},
+                      ProbeCase{"Silent", {}, false}),
     CaseName());
 
 } // namespace

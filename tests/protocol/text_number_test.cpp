@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"300", 300}, NumberCase{"abc", 0}, NumberCase{"-1", -1},
                       NumberCase{"", 0}, NumberCase{"+5", 5}, NumberCase{"-", 0},
                       NumberCase{"+", 0}, NumberCase{"--1", 0}, NumberCase{"- 5", 0},
-                      NumberCase{" \t\n\v\f\r42", 42}, NumberCase{"12 34", 12},
-                      NumberCase{"7x", 7}, NumberCase{"0x1F", 0}, NumberCase{"\xE4\xB8\x80", 0},
+                      NumberCase{" \t\n\v\f\r42", 42}, NumberCase{"12 34", 12}, NumberCase{"7x", 7},
+                      NumberCase{"0x1F", 0}, NumberCase{"\xE4\xB8\x80", 0},
                       NumberCase{"2147483647", INT_MAX}, NumberCase{"2147483648", INT_MAX},
                       NumberCase{"-2147483648", INT_MIN}, NumberCase{"-2147483649", INT_MIN},
                       NumberCase{kThirtyDigits, INT_MAX}, NumberCase{"-" + kThirtyDigits, INT_MIN},
@@ -51,7 +51,8 @@ TEST_P(DeviceIdTest, KeepsTheLowEightBits) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, DeviceIdTest,
                          ::testing::Values(DeviceIdCase{"300", 44}, DeviceIdCase{"abc", 0},
-                                           DeviceIdCase{"-1", 255}, DeviceIdCase{kThirtyDigits, 255},
+                                           DeviceIdCase{"-1", 255},
+                                           DeviceIdCase{kThirtyDigits, 255},
                                            DeviceIdCase{"110", 110}, DeviceIdCase{"256", 0},
                                            DeviceIdCase{" 5", 5}));
 
