@@ -4,6 +4,8 @@
 #include "link/serial_port.h"
 #include "pty_port.h"
 
+#include <thread>
+
 namespace {
 
 const Bytes kShortReply{0xF0, 0x01, 0x06, 0x04, 0x00, 0xFB};
@@ -48,6 +50,17 @@ TEST_F(PtyPort, HuntLeavesBytesBeyondTheSixthQueued) {
     uint8_t rest[4]{};
     ASSERT_EQ(ReadPort(rest, 4), 3);
     EXPECT_EQ(Bytes(rest, rest + 3), (Bytes{0xAA, 0xBB, 0xCC}));
+}
+
+TEST_F(PtyPort, HuntWaitsForAReplyArrivingInPieces) {
+    std::thread device([this] {
+        WriteAll(m_pty.MasterFd(), {0x55, 0xF0, 0x01});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        WriteAll(m_pty.MasterFd(), {0x06, 0x04, 0x00, 0xFB});
+    });
+    const Bytes reply = ReadPlainReply(10);
+    device.join();
+    EXPECT_EQ(reply, kShortReply);
 }
 
 TEST_F(PtyPort, HuntOnClosedPortIsEmpty) {
