@@ -1,0 +1,227 @@
+// Both settings dialogs: failed exchanges, no open port, and configurations that make the
+// round trip through the device.
+
+#include "dialog_state.h"
+#include "settings_kind.h"
+#include "simulated_port.h"
+
+#include "link/serial_port.h"
+#include "res/dialog_129.h"
+#include "res/dialog_130.h"
+#include "settings/channel_set_dlg.h"
+#include "settings/unified_set_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+class SettingsExchangeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void failedExchangeChangesNoControl_data();
+    void failedExchangeChangesNoControl();
+    void noOpenPortSendsNothing_data();
+    void noOpenPortSendsNothing();
+    void unifiedWriteSurvivesPowerCycle();
+    void channelWriteSurvivesPowerCycle();
+};
+
+namespace {
+
+enum class Button { Read, Write };
+
+void Click(SettingsKind kind, TemplateDialog& dialog, Button button) {
+    const SettingsIds ids = IdsOf(kind);
+    dialog.Button(button == Button::Read ? ids.read : ids.write)->click();
+}
+
+void AddBothKinds(const char* name, Button button, const FaultSwitches& faults, bool badBlockSum,
+                  const char* message) {
+    for (SettingsKind kind : {SettingsKind::Unified, SettingsKind::Channel})
+        QTest::addRow("%s, %s", kind == SettingsKind::Unified ? "unified" : "per-channel", name)
+            << kind << button << faults << badBlockSum << QString(message);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Button)
+Q_DECLARE_METATYPE(FaultSwitches)
+
+void SettingsExchangeTest::failedExchangeChangesNoControl_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<Button>("button");
+    QTest::addColumn<FaultSwitches>("faults");
+    QTest::addColumn<bool>("badBlockSum");
+    QTest::addColumn<QString>("message");
+
+    AddBothKinds("read, frame sum wrong", Button::Read, {.corruptChecksum = true}, false,
+                 "读取失败");
+    AddBothKinds("read, block sum wrong", Button::Read, {}, true, "读取失败");
+    AddBothKinds("read, no reply", Button::Read, {.silent = true}, false, "读取失败");
+    AddBothKinds("read, short reply", Button::Read, {.truncateTo = 25}, false, "读取失败");
+    AddBothKinds("read, stray byte first", Button::Read, {.strayBytes = 1}, false, "读取失败");
+    AddBothKinds("write, no reply", Button::Write, {.silent = true}, false, "设置失败");
+    AddBothKinds("write, reply sum wrong", Button::Write, {.corruptChecksum = true}, false,
+                 "设置失败");
+    AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false, "设置失败");
+}
+
+void SettingsExchangeTest::failedExchangeChangesNoControl() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(Button, button);
+    QFETCH(FaultSwitches, faults);
+    QFETCH(bool, badBlockSum);
+    QFETCH(QString, message);
+
+    // The stored block differs from the controls everywhere a decode would show.
+    ZarqOptions options;
+    options.faults = faults;
+    ConfigBlock stored = SealedBlock("FA 07 81 FF FF 00 00 FF FF 11 11 11 11 11 11 11 11 00 00 01");
+    if (badBlockSum)
+        stored.bytes[kBlockSum] ^= 0x01;
+    options.storedConfig = stored;
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    ChangeSomething(kind, *dialog);
+    TypeInto(dialog->Edit(IdsOf(kind).devId), "33");
+    const QStringList before = Snapshot(*dialog);
+
+    Click(kind, *dialog, button);
+    QCOMPARE(sim.Messages(), QStringList{message});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    QCOMPARE(Snapshot(*dialog), before);
+    if (button == Button::Read)
+        QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));
+}
+
+void SettingsExchangeTest::noOpenPortSendsNothing_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<Button>("button");
+    QTest::newRow("unified, read") << SettingsKind::Unified << Button::Read;
+    QTest::newRow("unified, write") << SettingsKind::Unified << Button::Write;
+    QTest::newRow("per-channel, read") << SettingsKind::Channel << Button::Read;
+    QTest::newRow("per-channel, write") << SettingsKind::Channel << Button::Write;
+}
+
+void SettingsExchangeTest::noOpenPortSendsNothing() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(Button, button);
+
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    ClosePort();
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    TypeInto(dialog->Edit(IdsOf(kind).devId), "33");
+    const QStringList before = Snapshot(*dialog);
+
+    Click(kind, *dialog, button);
+    QCOMPARE(sim.TakeMessages(), QStringList{"请连接设备"});
+    QCOMPARE(Snapshot(*dialog), before);
+    QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));
+
+    // Whatever had been sent would arrive before this read request.
+    QVERIFY(sim.Open(9600));
+    Click(kind, *dialog, Button::Read);
+    QCOMPARE(sim.Messages(), QStringList{"读取完成"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    const std::vector<ReceivedFrame> frames = sim.Device().Frames();
+    QCOMPARE(frames.size(), std::size_t{1});
+    QCOMPARE(frames.front().bytes, HexBytes("F0 00 05 02 F7"));
+}
+
+void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    CUnifiedSetDlg writer;
+    writer.show();
+    writer.Combo(IDC_UNIFIED_BAUD)->setCurrentIndex(3);
+    TypeInto(writer.Edit(IDC_UNIFIED_DEV_ID), "7");
+    writer.Combo(IDC_UNIFIED_INPUT_MODE)->setCurrentIndex(3);
+    writer.Combo(IDC_UNIFIED_PLAY_CTL)->setCurrentIndex(1);
+    writer.Check(IDC_UNIFIED_STOP_ON_OPEN)->setChecked(true);
+    writer.Check(IDC_UNIFIED_MP3)->setChecked(true);
+    writer.Button(IDC_UNIFIED_WRITE)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功"});
+
+    sim.Device().PowerCycle();
+    QCOMPARE(sim.Device().ActiveRate(), 19200);
+    QCOMPARE(sim.Device().ActiveId(), uint8_t{7});
+    QVERIFY(sim.Open(19200));
+
+    CUnifiedSetDlg unified;
+    unified.show();
+    unified.Button(IDC_UNIFIED_READ)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    QCOMPARE(Snapshot(unified), Snapshot(writer));
+
+    CChannelSetDlg channel;
+    channel.show();
+    channel.Button(IDC_CHANNEL_READ)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    QCOMPARE(channel.Combo(IDC_CHANNEL_BAUD)->currentText(), QStringLiteral("19200 BPS"));
+    QCOMPARE(channel.Edit(IDC_CHANNEL_DEV_ID)->text(), QStringLiteral("7"));
+    QVERIFY(channel.Check(IDC_CHANNEL_MP3)->isChecked());
+    QVERIFY(!channel.Check(IDC_CHANNEL_485)->isChecked());
+    // The unified form leaves the per-input bytes zero.
+    for (const ChannelInputControls& input : kChannelInputs) {
+        QCOMPARE(channel.Combo(input.modeId)->currentIndex(), 0);
+        QCOMPARE(channel.Combo(input.playId)->currentIndex(), 0);
+        QVERIFY(channel.Check(input.stopId)->isHidden());
+        QVERIFY(!channel.Check(input.stopId)->isChecked());
+    }
+}
+
+void SettingsExchangeTest::channelWriteSurvivesPowerCycle() {
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    CChannelSetDlg writer;
+    writer.show();
+    writer.Combo(IDC_CHANNEL_BAUD)->setCurrentIndex(5);
+    TypeInto(writer.Edit(IDC_CHANNEL_DEV_ID), "12");
+    // Every input's mode is changed, so each stop box follows its mode as after a read.
+    for (int n = 0; n < kInputCount; ++n) {
+        const ChannelInputControls& input = kChannelInputs[static_cast<std::size_t>(n)];
+        writer.Combo(input.modeId)->setCurrentIndex(2);
+        writer.Combo(input.modeId)->setCurrentIndex(n % kChannelModeCount);
+        writer.Combo(input.playId)->setCurrentIndex(n % 2);
+        writer.Check(input.stopId)->setChecked(n % 3 == 0);
+    }
+    writer.Check(IDC_CHANNEL_485)->setChecked(true);
+    writer.Check(IDC_CHANNEL_SPARE)->setChecked(true);
+    writer.Button(IDC_CHANNEL_WRITE)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功"});
+
+    sim.Device().PowerCycle();
+    QCOMPARE(sim.Device().ActiveRate(), 57600);
+    QVERIFY(sim.Open(57600));
+
+    CChannelSetDlg channel;
+    channel.show();
+    channel.Button(IDC_CHANNEL_READ)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    QCOMPARE(Snapshot(channel), Snapshot(writer));
+
+    CUnifiedSetDlg unified;
+    unified.show();
+    unified.Button(IDC_UNIFIED_READ)->click();
+    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    // The per-channel form leaves the unified byte zero: mode 0, queue, no stop.
+    CUnifiedSetDlg expected;
+    expected.Combo(IDC_UNIFIED_BAUD)->setCurrentIndex(5);
+    expected.Edit(IDC_UNIFIED_DEV_ID)->setText("12");
+    expected.Check(IDC_UNIFIED_485)->setChecked(true);
+    expected.Check(IDC_UNIFIED_SPARE)->setChecked(true);
+    QCOMPARE(Snapshot(unified), Snapshot(expected));
+}
+
+QTEST_MAIN(SettingsExchangeTest)
+#include "settings_exchange_test.moc"

@@ -1,0 +1,35 @@
+#include "settings_kind.h"
+
+#include "res/dialog_129.h"
+#include "res/dialog_130.h"
+#include "settings/channel_set_dlg.h"
+#include "settings/unified_set_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+SettingsIds IdsOf(SettingsKind kind) {
+    if (kind == SettingsKind::Unified)
+        return {IDC_UNIFIED_READ, IDC_UNIFIED_WRITE, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_BAUD};
+    return {IDC_CHANNEL_READ, IDC_CHANNEL_WRITE, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_BAUD};
+}
+
+std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent) {
+    if (kind == SettingsKind::Unified)
+        return std::make_unique<CUnifiedSetDlg>(parent);
+    return std::make_unique<CChannelSetDlg>(parent);
+}
+
+void ChangeSomething(SettingsKind kind, TemplateDialog& dialog) {
+    dialog.Combo(IdsOf(kind).baud)->setCurrentIndex(5);
+    if (kind == SettingsKind::Unified) {
+        dialog.Combo(IDC_UNIFIED_INPUT_MODE)->setCurrentIndex(3);
+        dialog.Check(IDC_UNIFIED_STOP_ON_OPEN)->setChecked(true);
+        dialog.Check(IDC_UNIFIED_MP3)->setChecked(true);
+        return;
+    }
+    dialog.Combo(kChannelInputs[0].modeId)->setCurrentIndex(3);
+    dialog.Check(kChannelInputs[4].stopId)->setChecked(true);
+    dialog.Combo(kChannelInputs[9].playId)->setCurrentIndex(2);
+    dialog.Check(IDC_CHANNEL_485)->setChecked(true);
+}
