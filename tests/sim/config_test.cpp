@@ -1,0 +1,111 @@
+// Configuration read and write against the simulated device.
+
+#include "device_fixture.h"
+
+#include "protocol/commands.h"
+#include "protocol/config_exchange.h"
+
+namespace {
+
+// Unified form, 9600 bit/s, ID 1, mode 0, queue play, all off.
+const ConfigBlock kFactoryBlock{{0x39, 0xB8, 0x01, 0x80}};
+
+ConfigBlock Unified(uint8_t baudCode, uint8_t deviceId, bool rs485) {
+    UnifiedSettings settings;
+    settings.baudCode = baudCode;
+    settings.deviceId = deviceId;
+    settings.inputMode = InputMode::CloseLoop;
+    settings.playControl = PlayControl::Preempt;
+    settings.stopOnOpen = true;
+    settings.rs485 = rs485;
+    return EncodeUnifiedBlock(settings);
+}
+
+ConfigBlock PerChannel() {
+    ChannelSettings settings;
+    settings.baudCode = 0xFA;
+    settings.deviceId = 110;
+    settings.inputs[0].playControl = PlayControl::NoSample;
+    settings.inputs[12].mode = InputMode::OpenOnce;
+    settings.inputs[15].playControl = PlayControl::Preempt;
+    settings.mp3 = true;
+    return EncodeChannelBlock(settings);
+}
+
+TEST_F(DeviceTest, FactoryBlockIsUnified9600Id1) {
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    ConfigBlock read;
+    ASSERT_TRUE(ReadConfig(read));
+    EXPECT_EQ(read, kFactoryBlock);
+}
+
+struct ConfigCase {
+    const char* name;
+    ConfigBlock block;
+};
+
+void PrintTo(const ConfigCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const ConfigCase kConfigCases[] = {
+    {"Unified115200Id5", Unified(0xFA, 5, true)},
+    {"Unified4800Id0", Unified(0x70, 0, false)},
+    {"PerChannel", PerChannel()},
+};
+
+class ConfigRoundTrip : public ::testing::TestWithParam<ConfigCase>, public DeviceFixture {};
+
+TEST_P(ConfigRoundTrip, WrittenBlockIsReadBack) {
+    const ConfigBlock& block = GetParam().block;
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    ASSERT_TRUE(WriteConfig(block));
+    EXPECT_EQ(m_device->StoredConfig(), block);
+    ConfigBlock read;
+    ASSERT_TRUE(ReadConfig(read));
+    EXPECT_EQ(read, block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ConfigRoundTrip, ::testing::ValuesIn(kConfigCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DeviceTest, BlockWithWrongSumIsNeitherStoredNorAcknowledged) {
+    StartDevice();
+    const ConfigBlock before = m_device->StoredConfig();
+    ASSERT_TRUE(Open(9600));
+    ConfigBlock bad = Unified(0xDC, 7, false);
+    bad.bytes[kBlockSum] ^= 0x01;
+    EXPECT_FALSE(WriteConfig(bad));
+    EXPECT_EQ(m_device->StoredConfig(), before);
+}
+
+TEST_F(DeviceTest, FrameWithWrongSumGetsNoReply) {
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    Bytes frame = BuildPlainFrame(0, CMD_WRITE_CONFIG, Unified(0xDC, 7, false).bytes);
+    frame.back() ^= 0x01;
+    EXPECT_EQ(Exchange(frame, 6), Bytes{});
+    EXPECT_EQ(m_device->StoredConfig(), kFactoryBlock);
+}
+
+TEST_F(DeviceTest, StoredBlockWithWrongSumFailsTheRead) {
+    StartDevice();
+    ConfigBlock bad = Unified(0xB8, 1, false);
+    bad.bytes[kBlockSum] ^= 0x80;
+    m_device->SetStoredConfig(bad);
+    ASSERT_TRUE(Open(9600));
+    ConfigBlock read;
+    EXPECT_FALSE(ReadConfig(read));
+}
+
+TEST_F(DeviceTest, ConfigurationCommandsAnswerOnlyAtAddressZero) {
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    EXPECT_EQ(Exchange(BuildPlainFrame(1, CMD_READ_CONFIG), 26), Bytes{});
+    EXPECT_EQ(Exchange(BuildPlainFrame(1, CMD_PROBE), 6), Bytes{});
+    EXPECT_EQ(Exchange(BuildPlainFrame(0, CMD_READ_CONFIG), 26).size(), 26u);
+}
+
+} // namespace

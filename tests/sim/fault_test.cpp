@@ -1,0 +1,161 @@
+// Each fault switch, and what the tool's side of the protocol then makes of the reply.
+
+#include "device_fixture.h"
+
+#include "protocol/commands.h"
+#include "protocol/config_exchange.h"
+
+namespace {
+
+enum class Exchange { Probe, HuntOfOne, HuntOfTen, ReadConfig, WriteConfig, Modbus };
+
+struct Outcome {
+    bool accepted = false; // the protocol side took the reply as good
+    Bytes reply;           // for hunts and Modbus: the bytes it hands on
+};
+
+struct FaultCase {
+    const char* name;
+    FaultSwitches faults;
+    Exchange exchange;
+    Outcome expected;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+FaultSwitches Silent() {
+    FaultSwitches f;
+    f.silent = true;
+    return f;
+}
+FaultSwitches Stray(int count) {
+    FaultSwitches f;
+    f.strayBytes = count;
+    return f;
+}
+FaultSwitches Late(int ms) {
+    FaultSwitches f;
+    f.extraDelay = std::chrono::milliseconds(ms);
+    return f;
+}
+FaultSwitches Truncated(int count) {
+    FaultSwitches f;
+    f.truncateTo = count;
+    return f;
+}
+FaultSwitches Corrupt() {
+    FaultSwitches f;
+    f.corruptChecksum = true;
+    return f;
+}
+FaultSwitches Trailing(int count) {
+    FaultSwitches f;
+    f.trailingBytes = count;
+    return f;
+}
+
+const Bytes kVolumeReply = ShortReply(1, CMD_VOLUME_UP); // F0 01 06 05 00 FC
+const Bytes kPlayReply = ShortReply(1, CMD_PLAY);
+const ModbusFrame kModbusRequest = BuildWriteRegisterFrame(1, CMD_VOLUME_UP, 0);
+const Bytes kModbusEcho(kModbusRequest.begin(), kModbusRequest.end());
+
+Bytes Inverted(Bytes bytes) {
+    bytes.back() ^= 0xFF;
+    return bytes;
+}
+
+const FaultCase kFaultCases[] = {
+    {"NoFault", {}, Exchange::Probe, {true, {}}},
+    {"SilentProbe", Silent(), Exchange::Probe, {false, {}}},
+    {"SilentCommand", Silent(), Exchange::HuntOfTen, {false, {}}},
+    {"SilentWrite", Silent(), Exchange::WriteConfig, {false, {}}},
+    {"StrayBeforeProbe", Stray(1), Exchange::Probe, {false, {}}},
+    {"StrayBeforeHuntOfOne", Stray(1), Exchange::HuntOfOne, {false, {}}},
+    {"NineStraysHuntOfTen", Stray(9), Exchange::HuntOfTen, {true, kPlayReply}},
+    {"TenStraysHuntOfTen", Stray(10), Exchange::HuntOfTen, {false, {}}},
+    {"StrayBeforeRead", Stray(1), Exchange::ReadConfig, {false, {}}},
+    {"LateProbe", Late(300), Exchange::Probe, {false, {}}},
+    {"LateHuntOfTen", Late(300), Exchange::HuntOfTen, {true, kPlayReply}},
+    {"LateModbus", Late(300), Exchange::Modbus, {false, {}}},
+    {"TruncatedHunt", Truncated(3), Exchange::HuntOfOne, {true, {0xF0, 0x01, 0x06}}},
+    {"TruncatedRead", Truncated(20), Exchange::ReadConfig, {false, {}}},
+    {"TruncatedWrite", Truncated(5), Exchange::WriteConfig, {false, {}}},
+    {"TruncatedModbus", Truncated(7), Exchange::Modbus, {false, {}}},
+    {"CorruptProbe", Corrupt(), Exchange::Probe, {false, {}}},
+    {"CorruptHuntShownAsItCame", Corrupt(), Exchange::HuntOfOne, {true, Inverted(kVolumeReply)}},
+    {"CorruptRead", Corrupt(), Exchange::ReadConfig, {false, {}}},
+    {"CorruptWrite", Corrupt(), Exchange::WriteConfig, {false, {}}},
+    {"CorruptModbus", Corrupt(), Exchange::Modbus, {false, {}}},
+    {"TrailingProbe", Trailing(3), Exchange::Probe, {true, {}}},
+    {"TrailingRead", Trailing(3), Exchange::ReadConfig, {true, {}}},
+    {"TrailingHunt", Trailing(3), Exchange::HuntOfOne, {true, kVolumeReply}},
+    {"TrailingModbus", Trailing(3), Exchange::Modbus, {true, kModbusEcho}},
+};
+
+class FaultSwitch : public ::testing::TestWithParam<FaultCase>, public DeviceFixture {
+protected:
+    Outcome Observe(Exchange exchange) {
+        ConfigBlock block = m_device->StoredConfig();
+        switch (exchange) {
+        case Exchange::Probe:
+            return {Probe(), {}};
+        case Exchange::HuntOfOne:
+            return Shown(Command(1, CMD_VOLUME_UP, {}, 1));
+        case Exchange::HuntOfTen:
+            return Shown(Command(1, CMD_PLAY, {3}, 10));
+        case Exchange::ReadConfig:
+            return {ReadConfig(block), {}};
+        case Exchange::WriteConfig:
+            return {WriteConfig(block), {}};
+        case Exchange::Modbus:
+            PurgePort();
+            WritePort(kModbusRequest.data(), static_cast<int>(kModbusRequest.size()));
+            return Shown(ReadModbusReply());
+        }
+        return {};
+    }
+
+    static Outcome Shown(Bytes reply) {
+        return {!reply.empty(), std::move(reply)};
+    }
+};
+
+TEST_P(FaultSwitch, ProtocolSideSeesTheFault) {
+    const FaultCase& c = GetParam();
+    StartDevice();
+    m_device->SetFaults(c.faults);
+    ASSERT_TRUE(Open(9600));
+    const Outcome seen = Observe(c.exchange);
+    EXPECT_EQ(seen.accepted, c.expected.accepted);
+    EXPECT_EQ(seen.reply, c.expected.reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSwitch, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DeviceTest, SwitchesTakeEffectAtRuntime) {
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    EXPECT_TRUE(Probe());
+    m_device->SetFaults(Silent());
+    EXPECT_EQ(m_device->Faults(), Silent());
+    EXPECT_FALSE(Probe());
+    m_device->SetFaults({});
+    EXPECT_TRUE(Probe());
+}
+
+TEST_F(DeviceTest, HangUpFailsTheLink) {
+    StartDevice();
+    FaultSwitches hangUp;
+    hangUp.hangUp = true;
+    m_device->SetFaults(hangUp);
+    ASSERT_TRUE(Open(9600));
+    EXPECT_EQ(Command(1, CMD_VOLUME_UP), Bytes{});
+    EXPECT_TRUE(WaitUntil([&] { return m_device->HungUp(); }));
+    uint8_t byte = 0;
+    EXPECT_EQ(ReadPort(&byte, 1), -1);
+}
+
+} // namespace
