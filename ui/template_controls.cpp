@@ -42,6 +42,18 @@ QComboBox* MakeCombo(QWidget* parent, bool sorted)
     return combo;
 }
 
+// A Windows group box: the caption sits on the frame's top line, which runs at half the
+// caption's height below the control's top, so controls placed for Windows fit inside.
+QGroupBox* MakeGroupBox(QWidget* parent, const QString& text)
+{
+    auto* box = new QGroupBox(text, parent);
+    box->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; padding: 0 2px; }"));
+    return box;
+}
+
 QLabel* MakeText(QWidget* parent, const char* text, bool framed)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -60,7 +72,7 @@ QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent)
     case ControlKind::PushButton:
         return new QPushButton(text, parent);
     case ControlKind::GroupBox:
-        return new QGroupBox(text, parent);
+        return MakeGroupBox(parent, text);
     case ControlKind::Text:
         return MakeText(parent, row.text, false);
     case ControlKind::FramedText:

@@ -1,0 +1,256 @@
+// The fifteen command buttons in both protocols against a simulated device.
+
+#include "app/device_commands.h"
+#include "app/voice_ctl_dlg.h"
+#include "link/serial_port.h"
+#include "res/dialog_102.h"
+#include "res/dialog_131.h"
+#include "settings/channel_set_dlg.h"
+#include "settings/unified_set_dlg.h"
+#include "tests/app/app_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kPlain = 0;
+constexpr int kModbus = 1;
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_ports = std::make_unique<SimulatedPorts>();
+        m_window = std::make_unique<CVoiceCtlDlg>();
+        m_window->show();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_ports.reset();
+    }
+
+    void commandTable_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        struct Row {
+            const char* name;
+            int button;
+            const char* plain;
+            const char* plainReply;
+            const char* modbus;
+        };
+        // Segment text "3"; the device answers with address 1.
+        const Row rows[] = {
+            {"放音", IDC_PLAY, "F0 01 06 04 03 FE ", "F0 01 06 04 00 FB ", "01 06 00 04 00 03 88 0A "},
+            {"循环放音", IDC_LOOP_PLAY, "F0 01 06 0B 03 05 ", "F0 01 06 0B 00 02 ", "01 06 00 0B 00 03 B8 09 "},
+            {"停止循环", IDC_STOP_LOOP, "F0 01 05 0C 02 ", "F0 01 06 0C 00 03 ", "01 06 00 0C 00 00 49 C9 "},
+            {"音+", IDC_VOLUME_UP, "F0 01 05 05 FB ", "F0 01 06 05 00 FC ", "01 06 00 05 00 00 99 CB "},
+            {"音-", IDC_VOLUME_DOWN, "F0 01 05 06 FC ", "F0 01 06 06 00 FD ", "01 06 00 06 00 00 69 CB "},
+            {"上一曲", IDC_PREV, "F0 01 05 08 FE ", "F0 01 06 08 00 FF ", "01 06 00 08 00 00 08 08 "},
+            {"下一曲", IDC_NEXT, "F0 01 05 07 FD ", "F0 01 06 07 00 FE ", "01 06 00 07 00 00 38 0B "},
+            {"暂停", IDC_PAUSE, "F0 01 05 09 FF ", "F0 01 06 09 00 00 ", "01 06 00 09 00 00 59 C8 "},
+            {"停止", IDC_STOP, "F0 01 05 0A 00 ", "F0 01 06 0A 00 01 ", "01 06 00 0A 00 00 A9 C8 "},
+            {"485通讯开", IDC_485_ON, "F0 01 05 0D 03 ", "F0 01 06 0D 00 04 ", "01 06 00 0D 00 00 18 09 "},
+            {"485通讯关", IDC_485_OFF, "F0 01 05 0E 04 ", "F0 01 06 0E 00 05 ", "01 06 00 0E 00 00 E8 09 "},
+            {"MP3打开", IDC_MP3_ON, "F0 01 05 0F 05 ", "F0 01 06 0F 00 06 ", "01 06 00 0F 00 00 B9 C9 "},
+            {"MP3关闭", IDC_MP3_OFF, "F0 01 05 10 06 ", "F0 01 06 10 00 07 ", "01 06 00 10 00 00 88 0F "},
+            {"备用1", IDC_SPARE1, "F0 01 05 11 07 ", "F0 01 06 11 00 08 ", "01 06 00 11 00 00 D9 CF "},
+            {"备用2", IDC_SPARE2, "F0 01 05 12 08 ", "F0 01 06 12 00 09 ", "01 06 00 12 00 00 29 CF "},
+        };
+        for (const Row& row : rows) {
+            QTest::addRow("%s 普通", row.name) << row.button << kPlain << row.plain << row.plainReply;
+            // The device echoes a Modbus write.
+            QTest::addRow("%s ModBus RTU", row.name) << row.button << kModbus << row.modbus << row.modbus;
+        }
+    }
+    void commandTable()
+    {
+        QFETCH(int, button);
+        QFETCH(int, protocol);
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        ZarqDevice& device = ConnectTo({});
+        Run(button, protocol, QStringLiteral("3"));
+        QCOMPARE(Hex(Sent(device)), request);
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), request);
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
+    }
+
+    void segmentTexts_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("play 1 2 3") << IDC_PLAY << kPlain << "1 2 3" << "F0 01 08 04 01 02 03 03 ";
+        QTest::newRow("play 200 is 128") << IDC_PLAY << kPlain << "200" << "F0 01 06 04 80 7B ";
+        QTest::newRow("play 0 sends none") << IDC_PLAY << kPlain << "0" << "F0 01 05 04 FA ";
+        QTest::newRow("play empty sends none") << IDC_PLAY << kPlain << "" << "F0 01 05 04 FA ";
+        QTest::newRow("play 1, two blanks, 2") << IDC_PLAY << kPlain << "1  2" << "F0 01 08 04 01 01 02 01 ";
+        QTest::newRow("play blank 7") << IDC_PLAY << kPlain << " 7" << "F0 01 07 04 01 07 04 ";
+        QTest::newRow("play trailing blank") << IDC_PLAY << kPlain << "1 2 " << "F0 01 07 04 01 02 FF ";
+        QTest::newRow("play comma is no separator") << IDC_PLAY << kPlain << "3,4" << "F0 01 06 04 03 FE ";
+        QTest::newRow("Modbus play sends the first") << IDC_PLAY << kModbus << "1 2 3" << "01 06 00 04 00 01 09 CB ";
+        QTest::newRow("loop 200 unclamped") << IDC_LOOP_PLAY << kPlain << "200" << "F0 01 06 0B C8 CA ";
+        QTest::newRow("Modbus loop 200") << IDC_LOOP_PLAY << kModbus << "200" << "01 06 00 0B 00 C8 F9 9E ";
+        QTest::newRow("loop 300 low 8 bits") << IDC_LOOP_PLAY << kPlain << "300" << "F0 01 06 0B 2C 2E ";
+        QTest::newRow("loop -1 low 8 bits") << IDC_LOOP_PLAY << kPlain << "-1" << "F0 01 06 0B FF 01 ";
+        QTest::newRow("loop empty sends 0") << IDC_LOOP_PLAY << kPlain << "" << "F0 01 06 0B 00 02 ";
+        QTest::newRow("no protocol selected is plain") << IDC_PAUSE << -1 << "" << "F0 01 05 09 FF ";
+    }
+    void segmentTexts()
+    {
+        QFETCH(int, button);
+        QFETCH(int, protocol);
+        QFETCH(QString, segment);
+        QFETCH(QString, request);
+        ZarqDevice& device = ConnectTo({});
+        Run(button, protocol, segment);
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), request);
+        QCOMPARE(Hex(Sent(device)), request);
+    }
+
+    void longSegmentListStaysWithinOneFrame()
+    {
+        // 127 blanks are 127 empty tokens, each segment 1: only 123 of them fit.
+        ZarqDevice& device = ConnectTo({});
+        Run(IDC_PLAY, kPlain, QString(kMaxSegmentText, QLatin1Char(' ')));
+        const Bytes frame = Sent(device);
+        QCOMPARE(frame.size(), std::size_t(128));
+        QCOMPARE(frame[2], uint8_t(128));
+        QVERIFY(std::all_of(frame.begin() + 4, frame.end() - 1, [](uint8_t b) { return b == 1; }));
+    }
+
+    void addressIsTheLow8Bits()
+    {
+        ZarqDevice& device = ConnectTo({});
+        m_window->m_nDevAddr = 257;
+        Run(IDC_PAUSE, kPlain, QString());
+        QCOMPARE(Hex(Sent(device)), QStringLiteral("F0 01 05 09 FF "));
+    }
+
+    void commandWithoutPayloadPutsBackTheTakenSegment()
+    {
+        ConnectTo({});
+        Run(IDC_PLAY, kPlain, QStringLiteral("3"));
+        Run(IDC_PAUSE, kPlain, QStringLiteral("9"));
+        QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("3"));
+    }
+
+    void withoutPortEveryButtonAsksToConnect_data()
+    {
+        QTest::addColumn<int>("button");
+        for (const DeviceCommand& command : kDeviceCommands)
+            QTest::newRow(command.handler) << command.controlId;
+    }
+    void withoutPortEveryButtonAsksToConnect()
+    {
+        QFETCH(int, button);
+        m_window->Edit(IDC_SEND)->setText(QStringLiteral("AA "));
+        const MessageRecorder messages;
+        Run(button, kPlain, QStringLiteral("4"));
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+        QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("4"));
+    }
+
+    void strayByteBeforeTheReply_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("放音 hunts past it") << IDC_PLAY << "F0 01 06 04 00 FB ";
+        QTest::newRow("暂停 gives up") << IDC_PAUSE << "";
+    }
+    void strayByteBeforeTheReply()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, reply);
+        FaultSwitches faults;
+        faults.strayBytes = 1;
+        ConnectTo(faults);
+        Run(button, kPlain, QStringLiteral("3"));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
+    }
+
+    void modbusReplyWithBadCrcIsNotShown()
+    {
+        FaultSwitches faults;
+        faults.corruptChecksum = true;
+        ConnectTo(faults);
+        Run(IDC_PAUSE, kModbus, QString());
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("01 06 00 09 00 00 59 C8 "));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+    }
+
+    void settingsDialogsSetTheAddress_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("统一设置") << IDC_UNIFIED_SET;
+        QTest::newRow("分路设置") << IDC_CHANNEL_SET;
+    }
+    void settingsDialogsSetTheAddress()
+    {
+        QFETCH(int, button);
+        const MessageRecorder messages;
+        QString devId;
+        const ModalDriver driver([&](QDialog& dialog) {
+            // However the dialog ends, its device ID text becomes the address.
+            auto* unified = qobject_cast<CUnifiedSetDlg*>(&dialog);
+            QString& text = unified ? unified->m_strDevId
+                                    : qobject_cast<CChannelSetDlg*>(&dialog)->m_strDevId;
+            text = QStringLiteral("300");
+            dialog.reject();
+            devId = text;
+        });
+        QTest::mouseClick(m_window->Button(button), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+        QCOMPARE(m_window->m_nDevAddr, devId.toInt());
+    }
+
+private:
+    ZarqDevice& ConnectTo(FaultSwitches faults)
+    {
+        ZarqDevice& device = m_ports->Add(1);
+        // "确定" with COM1 selected.
+        const ModalDriver driver([](QDialog& dialog) {
+            QTest::mouseClick(static_cast<TemplateDialog&>(dialog).Button(IDC_PORT_OK),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+        device.SetFaults(faults);
+        device.ClearFrames();
+        return device;
+    }
+
+    // Types the segment text, chooses the protocol and presses the button.
+    void Run(int button, int protocol, const QString& segment)
+    {
+        m_window->Edit(IDC_SEGMENT)->setText(segment);
+        m_window->m_cbProtocol->setCurrentIndex(protocol);
+        QTest::mouseClick(m_window->Button(button), Qt::LeftButton);
+    }
+
+    // The first frame on the line since ConnectTo; empty when none came.
+    static Bytes Sent(const ZarqDevice& device)
+    {
+        return device.WaitForFrames(1, 2s) ? device.Frames().front().bytes : Bytes();
+    }
+
+    std::unique_ptr<SimulatedPorts> m_ports;
+    std::unique_ptr<CVoiceCtlDlg> m_window;
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"

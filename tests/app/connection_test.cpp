@@ -1,0 +1,266 @@
+// The port dialog and the connection procedure against simulated devices.
+
+#include "app/connect_dlg.h"
+#include "app/voice_ctl_dlg.h"
+#include "link/serial_port.h"
+#include "protocol/plain_frame.h"
+#include "res/dialog_102.h"
+#include "res/dialog_131.h"
+#include "tests/app/app_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FaultSwitches)
+
+namespace {
+
+const Bytes kProbe(kProbeRequest.begin(), kProbeRequest.end());
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// The port dialog's texts below the list: the device line and the access line.
+QStringList InfoLines(QDialog& dialog)
+{
+    QStringList lines;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() != QStringLiteral("端口:"))
+            lines << label->text();
+    return lines;
+}
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_ports = std::make_unique<SimulatedPorts>();
+        m_window = std::make_unique<CVoiceCtlDlg>();
+        m_window->show();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_ports.reset();
+    }
+
+    void scanStopsAtTheAnsweringRate_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QList<int>>("probed");
+        QTest::newRow("9600") << 9600 << QList<int>{9600};
+        QTest::newRow("19200") << 19200 << QList<int>{9600, 4800, 14400, 19200};
+        QTest::newRow("115200") << 115200
+                                << QList<int>{9600, 4800, 14400, 19200, 38400, 57600, 115200};
+    }
+    void scanStopsAtTheAnsweringRate()
+    {
+        QFETCH(int, rate);
+        QFETCH(QList<int>, probed);
+        ZarqOptions options;
+        options.rate = rate;
+        ZarqDevice& device = m_ports->Add(3, options);
+        Connect();
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:%1").arg(rate));
+        QVERIFY(g_hPort);
+        QList<int> speeds;
+        for (const ReceivedFrame& frame : device.Frames()) {
+            QCOMPARE(frame.bytes, kProbe);
+            speeds << frame.lineSpeed;
+        }
+        QCOMPARE(speeds, probed);
+    }
+
+    void noAnswerLeavesThePortOpenAt9600_data()
+    {
+        QTest::addColumn<FaultSwitches>("faults");
+        FaultSwitches silent, wrongSum, shortReply;
+        silent.silent = true;
+        wrongSum.corruptChecksum = true;
+        shortReply.truncateTo = 5;
+        QTest::newRow("silent") << silent;
+        QTest::newRow("wrong frame sum") << wrongSum;
+        QTest::newRow("five of six bytes") << shortReply;
+    }
+    void noAnswerLeavesThePortOpenAt9600()
+    {
+        QFETCH(FaultSwitches, faults);
+        ZarqOptions options;
+        options.faults = faults;
+        ZarqDevice& device = m_ports->Add(3, options);
+        Connect();
+        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600"));
+        QCOMPARE(device.Frames().size(), std::size_t(7));
+        // Commands now reach the device at 9600.
+        device.ClearFrames();
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QVERIFY(device.WaitForFrames(1, 2s));
+        const ReceivedFrame pause{{0xF0, 0x01, 0x05, 0x09, 0xFF}, 9600};
+        QCOMPARE(device.Frames().front(), pause);
+    }
+
+    void noPortsGiveAPortError()
+    {
+        QStringList items{QStringLiteral("not empty")};
+        Connect([&](CConnectDlg& dialog) { items = Items(dialog.m_cbPort); });
+        QCOMPARE(items, QStringList());
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
+        QVERIFY(!g_hPort);
+    }
+
+    void listIsSortedAsTextWithTheFirstSelected()
+    {
+        ZarqDevice& device = m_ports->Add(1);
+        m_ports->Link(2, device.SlavePath());
+        m_ports->Link(10, device.SlavePath());
+        QStringList items;
+        QString selected;
+        QStringList info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            selected = dialog.m_cbPort->currentText();
+            info = InfoLines(dialog);
+            SaveScreenshot(dialog, QStringLiteral("port_dialog"));
+        });
+        QCOMPARE(items, (QStringList{"COM1", "COM10", "COM2"}));
+        QCOMPARE(selected, QStringLiteral("COM1"));
+        const QString deviceLine = QString::fromStdString("COM1: " + m_ports->PathOf(1) + " → " +
+                                                          device.SlavePath());
+        QVERIFY2(info.contains(deviceLine), qPrintable(info.join('|')));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+    }
+
+    void portsNotOfferedAreExplained()
+    {
+        ZarqDevice& device = m_ports->Add(1);
+        m_ports->Add(2);
+        // Another program holds COM2.
+        const UniqueFd other(open(m_ports->PathOf(2).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        QVERIFY(other && flock(other.Fd(), LOCK_EX | LOCK_NB) == 0);
+        QStringList items, info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+        });
+        QCOMPARE(items, QStringList{"COM1"});
+        QVERIFY2(info.join('|').contains(QStringLiteral("COM2 (%1) 正被其他程序占用")
+                                             .arg(QString::fromStdString(m_ports->PathOf(2)))),
+                 qPrintable(info.join('|')));
+        // Now this program holds COM1.
+        QVERIFY(device.Frames().size() == 1 && g_hPort);
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+            dialog.reject();
+        });
+        QCOMPARE(items, QStringList());
+        QVERIFY2(info.join('|').contains(QStringLiteral("COM1 已由本程序打开")),
+                 qPrintable(info.join('|')));
+    }
+
+    void dismissingTheDialogChangesNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("取消") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void dismissingTheDialogChangesNothing()
+    {
+        QFETCH(int, how);
+        ZarqDevice& device = m_ports->Add(1);
+        m_ports->Add(2);
+        Connect();
+        const QString connected = Status();
+        const int fd = g_hPort.Fd();
+        m_window->Edit(IDC_SEGMENT)->setText(QStringLiteral("5"));
+        Connect([how](CConnectDlg& dialog) {
+            if (how == 0)
+                QTest::mouseClick(dialog.Button(IDC_PORT_CANCEL), Qt::LeftButton);
+            else if (how == 1)
+                QTest::keyClick(dialog.m_cbPort, Qt::Key_Escape);
+            else
+                dialog.close();
+        });
+        QCOMPARE(Status(), connected);
+        QCOMPARE(g_hPort.Fd(), fd);
+        QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("5"));
+        QCOMPARE(device.Frames().size(), std::size_t(1));
+    }
+
+    void enterInThePortListActsAsOk()
+    {
+        m_ports->Add(4);
+        Connect([](CConnectDlg& dialog) { QTest::keyClick(dialog.m_cbPort, Qt::Key_Return); });
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600"));
+    }
+
+    void typedNameIsNeverUsed()
+    {
+        m_ports->Add(4);
+        int indexAfterTyping = 0;
+        Connect([&](CConnectDlg& dialog) {
+            dialog.m_cbPort->lineEdit()->selectAll();
+            QTest::keyClicks(dialog.m_cbPort->lineEdit(), QStringLiteral("COM9"));
+            indexAfterTyping = dialog.m_cbPort->currentIndex();
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+        });
+        QCOMPARE(indexAfterTyping, -1);
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
+    }
+
+    void closingThePortKeepsTheStatus()
+    {
+        m_ports->Add(1);
+        Connect();
+        const QString connected = Status();
+        QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
+        QVERIFY(!g_hPort);
+        QCOMPARE(Status(), connected);
+        const MessageRecorder messages;
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
+        // And once more with no port open: nothing happens.
+        QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
+        QCOMPARE(Status(), connected);
+    }
+
+private:
+    // Presses "打开串口"; `inDialog` runs in the port dialog, which then gets "确定"
+    // unless it was ended there.
+    void Connect(const std::function<void(CConnectDlg&)>& inDialog = {})
+    {
+        const ModalDriver driver([&](QDialog& shown) {
+            auto& dialog = static_cast<CConnectDlg&>(shown);
+            if (inDialog)
+                inDialog(dialog);
+            if (dialog.isVisible())
+                QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+    }
+
+    QString Status() const { return m_window->Text(IDC_STATUS)->text(); }
+
+    std::unique_ptr<SimulatedPorts> m_ports;
+    std::unique_ptr<CVoiceCtlDlg> m_window;
+};
+
+QTEST_MAIN(ConnectionTest)
+#include "connection_test.moc"

@@ -1,0 +1,154 @@
+// The main window on its own: start state, window menu, About box, keys, painting.
+
+#include "app/voice_ctl_dlg.h"
+#include "app/window_menu.h"
+#include "res/dialog_100.h"
+#include "res/dialog_102.h"
+#include "tests/app/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+// Text is drawn antialiased: its pixels are red, not all of them pure red.
+bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; }
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<CVoiceCtlDlg>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void startsDisconnectedWithEmptyFields()
+    {
+        CVoiceCtlDlg& w = *m_window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Talvenco-录音软件-ZARQ"));
+        QCOMPARE(w.Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+        QCOMPARE(w.m_cbProtocol->count(), 2);
+        QCOMPARE(w.m_cbProtocol->itemText(0), QStringLiteral("普通"));
+        QCOMPARE(w.m_cbProtocol->itemText(1), QStringLiteral("ModBus RTU"));
+        QCOMPARE(w.m_cbProtocol->currentIndex(), 0);
+        QCOMPARE(w.Edit(IDC_SEND)->text(), QString());
+        QCOMPARE(w.Text(IDC_REPLY)->text(), QString());
+        QCOMPARE(w.Edit(IDC_SEGMENT)->text(), QString());
+        QCOMPARE(w.m_nDevAddr, 1);
+        QVERIFY(!w.m_hIcon.isNull());
+        // 466 × 309 dialog units, and the operator cannot resize it.
+        QCOMPARE(w.size(), QSize(699, 463));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        // The first control in tab order has the focus.
+        QCOMPARE(QApplication::focusWidget(), w.Button(IDC_OPEN_PORT));
+        SaveScreenshot(w, QStringLiteral("main_window"));
+    }
+
+    void windowMenuEndsWithTheAboutItem()
+    {
+        const QList<QAction*> items = m_window->WindowMenu()->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
+    }
+
+    void windowMenuWithoutAboutTextHasNoSeparator()
+    {
+        const QMenu* menu = MakeWindowMenu(m_window.get(), QString(), [] {});
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("关闭"));
+    }
+
+    void aboutBoxOpensModallyAndCloses()
+    {
+        QString title;
+        QSize size;
+        const ModalDriver driver([&](QDialog& about) {
+            title = about.windowTitle();
+            size = about.size();
+            SaveScreenshot(about, QStringLiteral("about_box"));
+            auto& dialog = static_cast<TemplateDialog&>(about);
+            QTest::mouseClick(dialog.Button(IDC_ABOUT_OK), Qt::LeftButton);
+        });
+        m_window->WindowMenu()->actions().last()->trigger();
+        QVERIFY(driver.Seen());
+        QCOMPARE(title, QStringLiteral("关于 ORVANTIS"));
+        QCOMPARE(size, QSize(352, 82));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+    }
+
+    void endingKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Esc ends as cancel") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Enter in the segment field does not end") << int(Qt::Key_Return) << false;
+    }
+    void endingKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, ends);
+        CVoiceCtlDlg& w = *m_window;
+        w.hide();
+        bool visibleAfterKey = false;
+        const ModalDriver driver([&](QDialog&) {
+            w.Edit(IDC_SEGMENT)->setFocus();
+            QTest::keyClick(w.Edit(IDC_SEGMENT), Qt::Key(key));
+            visibleAfterKey = w.isVisible();
+            if (visibleAfterKey)
+                w.close();
+        });
+        QCOMPARE(w.DoModal(), IDCANCEL);
+        QVERIFY(driver.Seen());
+        QCOMPARE(visibleAfterKey, !ends);
+    }
+
+    void closeItemEndsTheRun()
+    {
+        CVoiceCtlDlg& w = *m_window;
+        w.hide();
+        const ModalDriver driver([&](QDialog&) { w.WindowMenu()->actions().first()->trigger(); });
+        QCOMPARE(w.DoModal(), IDCANCEL);
+    }
+
+    void redHintOnEveryPaint()
+    {
+        // Painted at client pixel (400, 430): red pixels start there, none above or left.
+        for (int paint = 0; paint < 2; ++paint) {
+            const QImage image = m_window->grab().toImage();
+            int top = image.height(), left = image.width();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (IsRed(image.pixelColor(x, y))) {
+                        top = std::min(top, y);
+                        left = std::min(left, x);
+                    }
+            QVERIFY2(top >= 430 && top < 440, qPrintable(QString::number(top)));
+            QVERIFY2(left >= 400 && left < 404, qPrintable(QString::number(left)));
+        }
+    }
+
+    void segmentFieldTakesAtMost127Characters()
+    {
+        QLineEdit* field = m_window->Edit(IDC_SEGMENT);
+        QTest::keyClicks(field, QString(130, QLatin1Char('1')));
+        QCOMPARE(field->text().size(), 127);
+    }
+
+private:
+    std::unique_ptr<CVoiceCtlDlg> m_window;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
