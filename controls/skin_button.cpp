@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::array<QPoint, 2> kPressShifts{QPoint(1, 1), QPoint(0, 2)};
@@ -171,16 +173,6 @@ bool CSkinButton::event(QEvent* event)
     case QEvent::WindowBlocked: // a modal window took the input: the pointer's mode ends
         EndHover();
         break;
-    default:
-        break;
-    }
-    return result;
-}
-
-void CSkinButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    switch (event->type()) {
     case QEvent::ActivationChange:
         if (!isActiveWindow())
             EndHover();
@@ -201,6 +193,7 @@ void CSkinButton::changeEvent(QEvent* event)
     default:
         break;
     }
+    return result;
 }
 
 void CSkinButton::mouseMoveEvent(QMouseEvent* event)

@@ -34,6 +34,10 @@ public:
     static constexpr std::uint8_t SHIFT_DIAGONAL = 0; // pressed offset (1, 1)
     static constexpr std::uint8_t SHIFT_DOWN = 1;     // pressed offset (0, 2)
 
+    // The six state colours: background and text, in (hovered or pressed), out (at rest),
+    // and focused.
+    enum StateColor { BackIn = 0, TextIn, BackOut, TextOut, BackFocus, TextFocus, StateColorCount };
+
     explicit CSkinButton(QWidget* parent = nullptr);
 
     // Loads ":/icons/<id>.svg" (or .png) rendered at cx × cy; idOut 0 means no out icon.
@@ -59,9 +63,6 @@ public:
     void EndHover();
 
 protected:
-    // Indices of m_crState.
-    enum StateColor { BackIn = 0, TextIn, BackOut, TextOut, BackFocus, TextFocus, StateColorCount };
-
     // The drawing steps, run in this order by paintEvent.
     virtual void PaintBackground(QPainter& painter, QRect& work);
     virtual void PaintFrame(QPainter& painter, const QRect& work);
@@ -75,7 +76,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
@@ -103,6 +103,4 @@ private:
     void TrackHover(QPoint pos, bool leftHeld);
     void OnClicked();
     void MoveFocusOnDisable();
-
-    bool m_bTakingCopy = false; // the parent is being rendered for the copy: paint nothing
 };

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // A corner coordinate of the work rectangle: an edge plus an offset. Left and top are the
@@ -61,7 +63,9 @@ void FillSegment(QPainter& painter, const QColor& colour, QPoint from, QPoint to
     if (from == to)
         return;
     const QPoint last = to - QPoint(Sign(to.x() - from.x()), Sign(to.y() - from.y()));
-    painter.fillRect(QRect(from, last).normalized(), colour);
+    const QPoint topLeft(std::min(from.x(), last.x()), std::min(from.y(), last.y()));
+    const QPoint bottomRight(std::max(from.x(), last.x()), std::max(from.y(), last.y()));
+    painter.fillRect(QRect(topLeft, bottomRight), colour);
 }
 
 void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
@@ -110,8 +114,6 @@ void DrawFocusRect(QPainter& painter, const QRect& r)
 
 void CSkinButton::paintEvent(QPaintEvent*)
 {
-    if (m_bTakingCopy)
-        return;
     QPainter painter(this);
     m_bDrawPressed = isDown() || (isCheckable() && m_nCheckState != 0);
     m_bDrawFocused = hasFocus();
@@ -141,16 +143,22 @@ void CSkinButton::paintEvent(QPaintEvent*)
 void CSkinButton::CopyParentBackground(QPainter& painter)
 {
     if (m_backCopy.isNull()) {
-        // The parent, with its other children, rendered once into a pixmap of the button's
-        // size; this button paints nothing meanwhile, so the copy shows what lies beneath it.
+        // The parent's own pixels under the button, then the siblings that overlap it. The
+        // button itself is left out: rendering it from its own paint would recurse.
+        QWidget* parent = parentWidget();
+        const QRect area = geometry();
         const qreal ratio = devicePixelRatioF();
         QPixmap copy(size() * ratio);
         copy.setDevicePixelRatio(ratio);
         copy.fill(Qt::transparent);
-        m_bTakingCopy = true;
-        parentWidget()->render(&copy, QPoint(), QRegion(geometry()),
-                               QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        m_bTakingCopy = false;
+        parent->render(&copy, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+        for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect overlap = sibling->geometry() & area;
+            if (sibling == this || sibling->isWindow() || !sibling->isVisible() || overlap.isEmpty())
+                continue;
+            sibling->render(&copy, overlap.topLeft() - area.topLeft(),
+                            QRegion(overlap.translated(-sibling->pos())), QWidget::DrawChildren);
+        }
         m_backCopy = copy;
     }
     painter.drawPixmap(0, 0, m_backCopy);
