@@ -190,6 +190,10 @@ bool CSkinButton::event(QEvent* event)
         m_backCopy = QPixmap();
         ResetStateColors(true);
         break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        m_backCopy = QPixmap(); // it shows another place, or does not cover the button
+        break;
     default:
         break;
     }

@@ -94,7 +94,7 @@ private slots:
     }
 
     // The window's handler runs after the button has taken the focus and toggled its state.
-    void ownHandlingBeforeTheWindowsHandler_data()
+    void ownHandlingRunsFirst_data()
     {
         QTest::addColumn<bool>("checkMode");
         QTest::addColumn<QList<int>>("statesSeen");
@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("check mode") << true << QList<int>{1, 0, 1};
     }
 
-    void ownHandlingBeforeTheWindowsHandler()
+    void ownHandlingRunsFirst()
     {
         QFETCH(bool, checkMode);
         QFETCH(QList<int>, statesSeen);

@@ -291,6 +291,7 @@ private slots:
         QTest::newRow("palette change") << 0;
         QTest::newRow("application palette change") << 1;
         QTest::newRow("SetSeeThrough") << 2;
+        QTest::newRow("moved") << 3;
     }
 
     void seeThroughCopy()
@@ -319,13 +320,38 @@ private slots:
             QApplication::setPalette(pal);
             break;
         }
-        default:
+        case 2:
             m_button->SetSeeThrough(true);
+            break;
+        default:
+            m_button->move(m_button->pos() + QPoint(1, 0));
             break;
         }
         // An application palette change reaches the widgets through the event loop.
         QTRY_COMPARE(Shot(*m_button).pixelColor(inside), changed);
         QApplication::setPalette(appPalette);
+    }
+
+    // Controls beneath the button, such as the frame of a group it sits in, are in the copy.
+    void seeThroughShowsSiblingsBeneath()
+    {
+        SolidParent parent;
+        const QColor groupColour(200, 160, 0);
+        auto* group = new QWidget(&parent);
+        QPalette pal = group->palette();
+        pal.setColor(QPalette::Window, groupColour);
+        group->setPalette(pal);
+        group->setAutoFillBackground(true);
+        group->setGeometry(0, 0, kButtonPos.x() + 50, 300); // under the left part of the button
+        auto* button = new CSkinButton(&parent);
+        button->setGeometry(QRect(kButtonPos, kButtonSize));
+        button->SetSeeThrough(false);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QImage image = Shot(*button);
+        QCOMPARE(image.pixelColor(20, 20), groupColour);
+        QCOMPARE(image.pixelColor(49, 20), groupColour);
+        QCOMPARE(image.pixelColor(50, 20), colours::backdrop);
     }
 
     // Not a check: pictures for a person to look at.
