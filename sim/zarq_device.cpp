@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMinFrameGap = std::chrono::milliseconds(5);
 constexpr auto kIdleCheck = std::chrono::milliseconds(150);
 constexpr auto kWriteTimeout = std::chrono::seconds(1);
+// Longer than any frame of either protocol: a stream without pauses is cut here.
+constexpr std::size_t kMaxFrameSize = 512;
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 
 // A real device ends a frame after 3.5 character times of silence; a pseudo-terminal moves
@@ -133,6 +135,8 @@ void ZarqDevice::Run() {
                 pending.lineSpeed = speed;
                 pending.bytes.insert(pending.bytes.end(), chunk.begin(), chunk.begin() + count);
                 lastByte = Clock::now();
+                if (pending.bytes.size() >= kMaxFrameSize)
+                    Serve(std::exchange(pending, {}));
             }
         } else if (fds[1].revents != 0 && !PauseFor(kMinFrameGap)) {
             return; // an error state of the master: do not spin on it

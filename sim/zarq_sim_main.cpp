@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     line.device.log = PrintLine;
+    // A reader of the log that goes away must not end the simulator with its link left.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // Blocked before the device thread starts, so it inherits the mask and only sigwait
     // below takes them. SIGUSR1 is the power switch.
