@@ -35,8 +35,7 @@ DeviceAnswer Silence(std::string why) {
 
 DeviceAnswer WriteConfigAnswer(DeviceState& state, std::span<const uint8_t> data) {
     if (data.size() != kConfigBlockSize)
-        return Silence("configuration write of " + std::to_string(data.size()) +
-                       " bytes: ignored");
+        return Silence("configuration write of " + std::to_string(data.size()) + " bytes: ignored");
     ConfigBlock block;
     std::ranges::copy(data, block.bytes.begin());
     // An acknowledgement with a right frame sum would tell the tool the block was stored.

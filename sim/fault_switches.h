@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cstdint>
 
-inline constexpr uint8_t kFillerByte = 0x55;  // never the start byte F0
-inline constexpr int kMaxFillerBytes = 4096;   // stray or trailing bytes, at most
+inline constexpr uint8_t kFillerByte = 0x55; // never the start byte F0
+inline constexpr int kMaxFillerBytes = 4096; // stray or trailing bytes, at most
 
 struct FaultSwitches {
-    bool silent = false;          // receives and records, never answers
-    int strayBytes = 0;           // this many filler bytes before each reply
+    bool silent = false; // receives and records, never answers
+    int strayBytes = 0;  // this many filler bytes before each reply
     std::chrono::milliseconds extraDelay{0};
     int truncateTo = -1;          // sends only the first K bytes of a reply; -1: all of it
     bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted

@@ -12,8 +12,8 @@ bool IsSegment(int number) {
 }
 
 std::string Playing(const PlaybackState& state) {
-    std::string line = (state.loop ? "looping segment " : "playing segment ") +
-                       std::to_string(state.segment);
+    std::string line =
+        (state.loop ? "looping segment " : "playing segment ") + std::to_string(state.segment);
     if (!state.queue.empty()) {
         line += ", then";
         for (const uint8_t next : state.queue)

@@ -32,8 +32,8 @@ Clock::duration FrameGap(int lineSpeed) {
 Clock::duration LineTime(std::size_t byteCount, int rate) {
     if (rate <= 0)
         return {};
-    return std::chrono::microseconds(static_cast<long long>(byteCount) * kBitsPerByte *
-                                     1'000'000 / rate);
+    return std::chrono::microseconds(static_cast<long long>(byteCount) * kBitsPerByte * 1'000'000 /
+                                     rate);
 }
 
 std::string HexText(const Bytes& bytes) {
@@ -113,8 +113,8 @@ void ZarqDevice::Run() {
         if (!pending.bytes.empty())
             wakeAt = std::min(wakeAt, lastByte + FrameGap(pending.lineSpeed));
 
-        std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0},
-                                   {m_pty->IsOpen() ? m_pty->MasterFd() : -1, POLLIN, 0}}};
+        std::array<pollfd, 2> fds{
+            {{m_wakeFd, POLLIN, 0}, {m_pty->IsOpen() ? m_pty->MasterFd() : -1, POLLIN, 0}}};
         const int ready = poll(fds.data(), fds.size(), PollTimeout(wakeAt - now));
         if (ready < 0 && errno != EINTR)
             return;

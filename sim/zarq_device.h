@@ -44,8 +44,8 @@
 #include <vector>
 
 struct ZarqOptions {
-    int rate = 9600;       // active rate at start, bit/s
-    uint8_t deviceId = 1;  // active ID at start
+    int rate = 9600;      // active rate at start, bit/s
+    uint8_t deviceId = 1; // active ID at start
     // The stored block; default: unified form with `rate` and `deviceId`, mode 0, all off.
     std::optional<ConfigBlock> storedConfig;
     bool garbageAtWrongRate = false;

@@ -84,18 +84,14 @@ inline Bytes Exchange(const Bytes& request, int capacity) {
 
 class DeviceFixture {
 protected:
-    ~DeviceFixture() {
-        ClosePort();
-    }
+    ~DeviceFixture() { ClosePort(); }
 
     void StartDevice(ZarqOptions options = {}) {
         m_device = std::make_unique<ZarqDevice>(std::move(options));
         ASSERT_TRUE(m_device->Start());
     }
 
-    bool Open(int rate) {
-        return OpenPort(m_device->SlavePath().c_str(), rate) == 1;
-    }
+    bool Open(int rate) { return OpenPort(m_device->SlavePath().c_str(), rate) == 1; }
 
     std::unique_ptr<ZarqDevice> m_device;
 };

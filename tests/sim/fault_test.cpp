@@ -117,9 +117,7 @@ protected:
         return {};
     }
 
-    static Outcome Shown(Bytes reply) {
-        return {!reply.empty(), std::move(reply)};
-    }
+    static Outcome Shown(Bytes reply) { return {!reply.empty(), std::move(reply)}; }
 };
 
 TEST_P(FaultSwitch, ProtocolSideSeesTheFault) {

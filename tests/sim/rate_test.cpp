@@ -90,7 +90,8 @@ TEST_F(DeviceTest, RecordsEveryFrameWithItsLineSpeed) {
     ASSERT_TRUE(Open(9600));
     EXPECT_TRUE(Probe());
     EXPECT_EQ(Command(1, CMD_PLAY, Bytes{1, 2, 3}), ShortReply(1, CMD_PLAY));
-    EXPECT_EQ(Exchange(Bytes(modbus.begin(), modbus.end()), 8), Bytes(modbus.begin(), modbus.end()));
+    EXPECT_EQ(Exchange(Bytes(modbus.begin(), modbus.end()), 8),
+              Bytes(modbus.begin(), modbus.end()));
 
     ASSERT_TRUE(m_device->WaitForFrames(4, kWaitLimit));
     const std::vector<ReceivedFrame> expected{

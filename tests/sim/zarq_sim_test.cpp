@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 class ChildOutput {
 public:
     explicit ChildOutput(int fd) : m_fd(fd) {}
-    ~ChildOutput() {
-        close(m_fd);
-    }
+    ~ChildOutput() { close(m_fd); }
     ChildOutput(const ChildOutput&) = delete;
     ChildOutput& operator=(const ChildOutput&) = delete;
 
@@ -106,7 +104,8 @@ protected:
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        const int failed = posix_spawn(&m_pid, ZARQ_SIM_PATH, &actions, nullptr, argv.data(), environ);
+        const int failed =
+            posix_spawn(&m_pid, ZARQ_SIM_PATH, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(outPipe[1]);
         close(errPipe[1]);
@@ -183,8 +182,7 @@ void PrintTo(const BadArguments& row, std::ostream* os) {
     *os << row.name;
 }
 
-class ZarqSimRejects : public ZarqSimProgram,
-                       public ::testing::WithParamInterface<BadArguments> {};
+class ZarqSimRejects : public ZarqSimProgram, public ::testing::WithParamInterface<BadArguments> {};
 
 TEST_P(ZarqSimRejects, WithAMessageAndNoLink) {
     std::vector<std::string> args{"--link", m_link.string()};
