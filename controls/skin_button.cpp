@@ -15,14 +15,13 @@ constexpr std::array<QPoint, 2> kPressShifts{QPoint(1, 1), QPoint(0, 2)};
 
 // Palette roles of the six state colours, by index.
 constexpr std::array<QPalette::ColorRole, 6> kStateRoles{
-    QPalette::Button, QPalette::ButtonText, QPalette::Button,
-    QPalette::ButtonText, QPalette::Button, QPalette::ButtonText,
+    QPalette::Button,     QPalette::ButtonText, QPalette::Button,
+    QPalette::ButtonText, QPalette::Button,     QPalette::ButtonText,
 };
 
 // The icon resource `id` at size (its own size when either side is not positive); a null
 // pixmap when there is no such resource.
-QPixmap RenderResourceIcon(unsigned id, int cx, int cy)
-{
+QPixmap RenderResourceIcon(unsigned id, int cx, int cy) {
     const QString base = QStringLiteral(":/icons/%1").arg(id & 0xFFFF);
     QSize size(cx, cy);
     if (const QString svgPath = base + QStringLiteral(".svg"); QFile::exists(svgPath)) {
@@ -43,8 +42,7 @@ QPixmap RenderResourceIcon(unsigned id, int cx, int cy)
 }
 
 // The size of an icon: the largest it offers, provided it has pixels there.
-bool ReadIconSize(ButtonIcon& slot)
-{
+bool ReadIconSize(ButtonIcon& slot) {
     const QList<QSize> sizes = slot.icon.availableSizes();
     if (sizes.isEmpty())
         return false;
@@ -60,8 +58,7 @@ bool ReadIconSize(ButtonIcon& slot)
 
 } // namespace
 
-CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent)
-{
+CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent) {
     // Moves with no button held must reach the button for the flat look's hover.
     setMouseTracking(true);
     // Connected before anyone else can connect, so the button's own handling runs first.
@@ -71,16 +68,14 @@ CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent)
 }
 
 int CSkinButton::LoadIconPair(unsigned idIn, int cxIn, int cyIn, unsigned idOut, int cxOut,
-                              int cyOut)
-{
+                              int cyOut) {
     const QIcon in(RenderResourceIcon(idIn, cxIn, cyIn));
     if (idOut == 0)
         return SetIconPair(in);
     return SetIconPair(in, QIcon(RenderResourceIcon(idOut, cxOut, cyOut)));
 }
 
-int CSkinButton::SetIconPair(const QIcon& in, const QIcon& out)
-{
+int CSkinButton::SetIconPair(const QIcon& in, const QIcon& out) {
     ReleaseImages();
     const std::array<const QIcon*, 2> icons{&in, &out};
     for (std::size_t slot = 0; slot < icons.size() && !icons[slot]->isNull(); ++slot) {
@@ -94,8 +89,7 @@ int CSkinButton::SetIconPair(const QIcon& in, const QIcon& out)
     return SKIN_OK;
 }
 
-int CSkinButton::SetFlatLook(bool flat, bool repaint)
-{
+int CSkinButton::SetFlatLook(bool flat, bool repaint) {
     m_bFlatLook = flat;
     // Hover is tracked and ended only in the flat look; a lit state would otherwise stay.
     if (!flat)
@@ -105,16 +99,14 @@ int CSkinButton::SetFlatLook(bool flat, bool repaint)
     return SKIN_OK;
 }
 
-void CSkinButton::SetSeeThrough(bool repaint)
-{
+void CSkinButton::SetSeeThrough(bool repaint) {
     m_bSeeThrough = true;
     m_backCopy = QPixmap();
     if (repaint)
         update();
 }
 
-int CSkinButton::SetPressShift(std::uint8_t style, bool repaint)
-{
+int CSkinButton::SetPressShift(std::uint8_t style, bool repaint) {
     if (style >= kPressShifts.size())
         return SKIN_BAD_SHIFT;
     m_ptPressShift = kPressShifts[style];
@@ -123,8 +115,7 @@ int CSkinButton::SetPressShift(std::uint8_t style, bool repaint)
     return SKIN_OK;
 }
 
-int CSkinButton::SetCheckState(int state, bool repaint)
-{
+int CSkinButton::SetCheckState(int state, bool repaint) {
     if (!isCheckable())
         return SKIN_OK;
     m_nCheckState = state != 0 ? 1 : 0;
@@ -136,8 +127,7 @@ int CSkinButton::SetCheckState(int state, bool repaint)
     return SKIN_OK;
 }
 
-int CSkinButton::ResetStateColors(bool repaint)
-{
+int CSkinButton::ResetStateColors(bool repaint) {
     for (std::size_t i = 0; i < m_crState.size(); ++i)
         m_crState[i] = SysColor(kStateRoles[i]);
     if (repaint)
@@ -145,27 +135,23 @@ int CSkinButton::ResetStateColors(bool repaint)
     return SKIN_OK;
 }
 
-void CSkinButton::ReleaseImages()
-{
+void CSkinButton::ReleaseImages() {
     m_iconPair = {};
 }
 
-void CSkinButton::EndHover()
-{
+void CSkinButton::EndHover() {
     if (m_bFlatLook && m_bHovering) {
         m_bHovering = false;
         update();
     }
 }
 
-QColor CSkinButton::SysColor(QPalette::ColorRole role) const
-{
+QColor CSkinButton::SysColor(QPalette::ColorRole role) const {
     // System colours do not follow the window's activation or the button's enabled state.
     return palette().color(QPalette::Active, role);
 }
 
-bool CSkinButton::event(QEvent* event)
-{
+bool CSkinButton::event(QEvent* event) {
     const bool result = QPushButton::event(event);
     switch (event->type()) {
     case QEvent::Leave:
@@ -200,26 +186,22 @@ bool CSkinButton::event(QEvent* event)
     return result;
 }
 
-void CSkinButton::mouseMoveEvent(QMouseEvent* event)
-{
+void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
     TrackHover(event->position().toPoint(), event->buttons().testFlag(Qt::LeftButton));
 }
 
-void CSkinButton::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CSkinButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a press like any other, so it gives a click.
     mousePressEvent(event);
 }
 
-bool CSkinButton::hitButton(const QPoint& pos) const
-{
+bool CSkinButton::hitButton(const QPoint& pos) const {
     // The button paints its whole rectangle, so all of it takes clicks.
     return rect().contains(pos);
 }
 
-void CSkinButton::nextCheckState()
-{
+void CSkinButton::nextCheckState() {
     if (!isCheckable())
         return;
     m_nCheckState = m_nCheckState == 0 ? 1 : 0;
@@ -227,13 +209,11 @@ void CSkinButton::nextCheckState()
     update();
 }
 
-void CSkinButton::checkStateSet()
-{
+void CSkinButton::checkStateSet() {
     SetCheckState(isChecked() ? 1 : 0, true);
 }
 
-void CSkinButton::TrackHover(QPoint pos, bool leftHeld)
-{
+void CSkinButton::TrackHover(QPoint pos, bool leftHeld) {
     // With the left button held, a button that is not lit does not light up.
     if ((leftHeld && !m_bHovering) || !m_bFlatLook)
         return;
@@ -248,13 +228,11 @@ void CSkinButton::TrackHover(QPoint pos, bool leftHeld)
     }
 }
 
-void CSkinButton::OnClicked()
-{
+void CSkinButton::OnClicked() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void CSkinButton::MoveFocusOnDisable()
-{
+void CSkinButton::MoveFocusOnDisable() {
     // The next control in tab order that takes the focus by Tab, wrapping round; else the parent.
     for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
         if (next->window() == window() && !next->isWindow() && next->isVisible() &&

@@ -8,8 +8,8 @@
 // property (setDefault, or a dialog's auto-default while the button has the focus).
 
 #include <QColor>
-#include <QPalette>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QPoint>
 #include <QPushButton>

@@ -24,17 +24,25 @@ struct FrameLine {
     std::array<FramePoint, 3> points; // from, through, to
 };
 
-// COLOR_BTNSHADOW is QPalette::Dark: the darker of Qt's two button shades that Qt's own
-// Windows style also draws as the inner shadow of a raised button.
+// The four shades of the 3-D frame. The shadow is QPalette::Dark rather than Mid: the shade
+// that Qt's own Windows style draws as the inner shadow of a raised button.
 constexpr QPalette::ColorRole kHighlight = QPalette::Light;
 constexpr QPalette::ColorRole kLight3D = QPalette::Midlight;
 constexpr QPalette::ColorRole kShadow = QPalette::Dark;
 constexpr QPalette::ColorRole kDarkShadow = QPalette::Shadow;
 
-constexpr Coord L(int d) { return {Edge::Left, d}; }
-constexpr Coord T(int d) { return {Edge::Top, d}; }
-constexpr Coord R(int d) { return {Edge::Right, d}; }
-constexpr Coord B(int d) { return {Edge::Bottom, d}; }
+constexpr Coord L(int d) {
+    return {Edge::Left, d};
+}
+constexpr Coord T(int d) {
+    return {Edge::Top, d};
+}
+constexpr Coord R(int d) {
+    return {Edge::Right, d};
+}
+constexpr Coord B(int d) {
+    return {Edge::Bottom, d};
+}
 
 // The raised 3-D frame, drawn in this order; each line stops one pixel short of its end.
 constexpr std::array<FrameLine, 4> kFrameLines{{
@@ -44,22 +52,26 @@ constexpr std::array<FrameLine, 4> kFrameLines{{
     {kShadow, {{{L(1), B(-2)}, {R(-2), B(-2)}, {R(-2), T(0)}}}},
 }};
 
-int Resolve(const QRect& work, Coord c)
-{
+int Resolve(const QRect& work, Coord c) {
     switch (c.edge) {
-    case Edge::Left: return work.left() + c.delta;
-    case Edge::Top: return work.top() + c.delta;
-    case Edge::Right: return work.left() + work.width() + c.delta;
-    case Edge::Bottom: return work.top() + work.height() + c.delta;
+    case Edge::Left:
+        return work.left() + c.delta;
+    case Edge::Top:
+        return work.top() + c.delta;
+    case Edge::Right:
+        return work.left() + work.width() + c.delta;
+    case Edge::Bottom:
+        return work.top() + work.height() + c.delta;
     }
     return 0;
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // A horizontal or vertical line from `from` up to, not including, `to`.
-void FillSegment(QPainter& painter, const QColor& colour, QPoint from, QPoint to)
-{
+void FillSegment(QPainter& painter, const QColor& colour, QPoint from, QPoint to) {
     if (from == to)
         return;
     const QPoint last = to - QPoint(Sign(to.x() - from.x()), Sign(to.y() - from.y()));
@@ -68,8 +80,7 @@ void FillSegment(QPainter& painter, const QColor& colour, QPoint from, QPoint to
     painter.fillRect(QRect(topLeft, bottomRight), colour);
 }
 
-void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
-{
+void FrameRect(QPainter& painter, const QRect& r, const QColor& colour) {
     painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
     painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
     painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
@@ -77,8 +88,7 @@ void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
 }
 
 // A one-pixel rectangle, raised or sunken by the choice of the two colours.
-void EdgeRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
+void EdgeRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
     painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
     painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
@@ -87,8 +97,7 @@ void EdgeRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QC
 
 // The system's focus rectangle: every other pixel of the outline inverted, each pixel once,
 // so it shows on any background.
-void DrawFocusRect(QPainter& painter, const QRect& r)
-{
+void DrawFocusRect(QPainter& painter, const QRect& r) {
     if (r.isEmpty())
         return;
     painter.save();
@@ -112,8 +121,7 @@ void DrawFocusRect(QPainter& painter, const QRect& r)
 
 } // namespace
 
-void CSkinButton::paintEvent(QPaintEvent*)
-{
+void CSkinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_bDrawPressed = isDown() || (isCheckable() && m_nCheckState != 0);
     m_bDrawFocused = hasFocus();
@@ -140,8 +148,7 @@ void CSkinButton::paintEvent(QPaintEvent*)
         DrawFocusRect(painter, work.adjusted(3, 3, -3, -3));
 }
 
-void CSkinButton::CopyParentBackground(QPainter& painter)
-{
+void CSkinButton::CopyParentBackground(QPainter& painter) {
     if (m_backCopy.isNull()) {
         // The parent's own pixels under the button, then the siblings that overlap it. The
         // button itself is left out: rendering it from its own paint would recurse.
@@ -154,7 +161,8 @@ void CSkinButton::CopyParentBackground(QPainter& painter)
         parent->render(&copy, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
         for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const QRect overlap = sibling->geometry() & area;
-            if (sibling == this || sibling->isWindow() || !sibling->isVisible() || overlap.isEmpty())
+            if (sibling == this || sibling->isWindow() || !sibling->isVisible() ||
+                overlap.isEmpty())
                 continue;
             sibling->render(&copy, overlap.topLeft() - area.topLeft(),
                             QRegion(overlap.translated(-sibling->pos())), QWidget::DrawChildren);
@@ -164,8 +172,7 @@ void CSkinButton::CopyParentBackground(QPainter& painter)
     painter.drawPixmap(0, 0, m_backCopy);
 }
 
-void CSkinButton::PaintBackground(QPainter& painter, QRect& work)
-{
+void CSkinButton::PaintBackground(QPainter& painter, QRect& work) {
     if (!m_bFlatLook && (m_bDrawFocused || isDefault())) {
         FrameRect(painter, work, Qt::black);
         work.adjust(1, 1, -1, -1);
@@ -176,8 +183,7 @@ void CSkinButton::PaintBackground(QPainter& painter, QRect& work)
     painter.fillRect(work, m_crState[back]);
 }
 
-void CSkinButton::PaintFrame(QPainter& painter, const QRect& work)
-{
+void CSkinButton::PaintFrame(QPainter& painter, const QRect& work) {
     if (m_bDrawPressed) {
         if (!m_bFlatLook)
             FrameRect(painter, work, SysColor(kShadow));
@@ -202,8 +208,7 @@ void CSkinButton::PaintFrame(QPainter& painter, const QRect& work)
 }
 
 void CSkinButton::PaintIcon(QPainter& painter, bool hasCaption, const QRect& item, QRect& caption,
-                            bool pressed, bool disabled)
-{
+                            bool pressed, bool disabled) {
     const bool inState = pressed || (!isCheckable() && m_bHovering);
     const ButtonIcon& icon = m_iconPair[inState || m_iconPair[1].icon.isNull() ? 0 : 1];
     QRect image;
@@ -212,14 +217,14 @@ void CSkinButton::PaintIcon(QPainter& painter, bool hasCaption, const QRect& ite
     const QSize size(static_cast<int>(icon.width), static_cast<int>(icon.height));
     painter.save();
     painter.setClipRect(image);
-    painter.drawPixmap(image.topLeft(), icon.icon.pixmap(size, devicePixelRatioF(),
-                                                         disabled ? QIcon::Disabled : QIcon::Normal));
+    painter.drawPixmap(
+        image.topLeft(),
+        icon.icon.pixmap(size, devicePixelRatioF(), disabled ? QIcon::Disabled : QIcon::Normal));
     painter.restore();
 }
 
 void CSkinButton::PaintCaption(QPainter& painter, const QString& text, const QRect&, QRect caption,
-                               bool, bool disabled)
-{
+                               bool, bool disabled) {
     if (m_bDrawPressed && !isCheckable())
         caption.translate(m_ptPressShift);
     const QRect centre = caption;
@@ -244,8 +249,7 @@ void CSkinButton::PaintCaption(QPainter& painter, const QString& text, const QRe
 }
 
 void CSkinButton::ComputeImageRect(bool hasCaption, const QRect& item, QRect& caption, bool pressed,
-                                   std::uint32_t width, std::uint32_t height, QRect& image) const
-{
+                                   std::uint32_t width, std::uint32_t height, QRect& image) const {
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     image = item;

@@ -20,15 +20,13 @@ public:
     bool isNull() override { return false; }
 };
 
-QIcon SolidIcon(int side)
-{
+QIcon SolidIcon(int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::red);
     return QIcon(pixmap);
 }
 
-void MoveMouse(QWidget& button, QPoint pos, bool leftHeld)
-{
+void MoveMouse(QWidget& button, QPoint pos, bool leftHeld) {
     QMouseEvent move(QEvent::MouseMove, pos, button.mapToGlobal(pos), Qt::NoButton,
                      leftHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &move);
@@ -41,22 +39,19 @@ struct Row {
     QPushButton* second = new QPushButton(QStringLiteral("second"), &window);
     QPushButton* third = new QPushButton(QStringLiteral("third"), &window);
 
-    Row()
-    {
+    Row() {
         window.resize(300, 60);
         skin->setGeometry(0, 0, 90, 40);
         second->setGeometry(100, 0, 90, 40);
         third->setGeometry(200, 0, 90, 40);
         skin->setText(QStringLiteral("skin"));
     }
-    bool Show()
-    {
+    bool Show() {
         window.show();
         window.activateWindow();
         return QTest::qWaitForWindowActive(&window);
     }
-    QWidget* Widget(int index)
-    {
+    QWidget* Widget(int index) {
         QWidget* widgets[] = {&window, skin, second, third};
         return widgets[index];
     }
@@ -69,15 +64,13 @@ class SkinButtonBehaviourTest : public QObject {
 private slots:
     // Through the window system (press, release, press, release, with Qt's double-click
     // detection) and as the bare widget events press, release, double click, release.
-    void doubleClickGivesTwoClicks_data()
-    {
+    void doubleClickGivesTwoClicks_data() {
         QTest::addColumn<bool>("throughWindow");
         QTest::newRow("window system") << true;
         QTest::newRow("widget events") << false;
     }
 
-    void doubleClickGivesTwoClicks()
-    {
+    void doubleClickGivesTwoClicks() {
         QFETCH(bool, throughWindow);
         Row row;
         QVERIFY(row.Show());
@@ -94,16 +87,14 @@ private slots:
     }
 
     // The window's handler runs after the button has taken the focus and toggled its state.
-    void ownHandlingRunsFirst_data()
-    {
+    void ownHandlingRunsFirst_data() {
         QTest::addColumn<bool>("checkMode");
         QTest::addColumn<QList<int>>("statesSeen");
         QTest::newRow("push button") << false << QList<int>{0, 0, 0};
         QTest::newRow("check mode") << true << QList<int>{1, 0, 1};
     }
 
-    void ownHandlingRunsFirst()
-    {
+    void ownHandlingRunsFirst() {
         QFETCH(bool, checkMode);
         QFETCH(QList<int>, statesSeen);
         Row row;
@@ -122,8 +113,7 @@ private slots:
         QCOMPARE(row.skin->isChecked(), statesSeen.last() != 0);
     }
 
-    void checkStateSetters_data()
-    {
+    void checkStateSetters_data() {
         QTest::addColumn<bool>("checkMode");
         QTest::addColumn<int>("afterSetCheckState");
         QTest::addColumn<int>("afterSetChecked");
@@ -131,8 +121,7 @@ private slots:
         QTest::newRow("push button: nothing changes") << false << 0 << 0;
     }
 
-    void checkStateSetters()
-    {
+    void checkStateSetters() {
         QFETCH(bool, checkMode);
         QFETCH(int, afterSetCheckState);
         QFETCH(int, afterSetChecked);
@@ -147,8 +136,7 @@ private slots:
         QCOMPARE(button.GetCheckState(), checkMode ? 1 : 0);
     }
 
-    void pressShift()
-    {
+    void pressShift() {
         TestSkinButton button;
         QCOMPARE(button.PressShift(), QPoint(1, 1));
         QCOMPARE(button.SetPressShift(CSkinButton::SHIFT_DOWN, false), CSkinButton::SKIN_OK);
@@ -160,34 +148,33 @@ private slots:
         QCOMPARE(button.PressShift(), QPoint(1, 1));
     }
 
-    void loadIconPair_data()
-    {
+    void loadIconPair_data() {
         QTest::addColumn<QList<int>>("args"); // idIn, cxIn, cyIn, idOut, cxOut, cyOut
         QTest::addColumn<QSize>("in");
         QTest::addColumn<QSize>("out");
-        QTest::newRow("one icon at 32") << QList<int>{132, 32, 32, 0, 0, 0} << QSize(32, 32) << QSize();
-        QTest::newRow("pair at two sizes") << QList<int>{137, 32, 32, 136, 24, 16} << QSize(32, 32)
-                                           << QSize(24, 16);
+        QTest::newRow("one icon at 32")
+            << QList<int>{132, 32, 32, 0, 0, 0} << QSize(32, 32) << QSize();
+        QTest::newRow("pair at two sizes")
+            << QList<int>{137, 32, 32, 136, 24, 16} << QSize(32, 32) << QSize(24, 16);
         QTest::newRow("missing: no icon") << QList<int>{999, 32, 32, 0, 0, 0} << QSize() << QSize();
-        QTest::newRow("id taken in its low 16 bits") << QList<int>{0x10000 + 133, 32, 32, 0, 0, 0}
-                                                     << QSize(32, 32) << QSize();
-        QTest::newRow("missing out icon") << QList<int>{133, 32, 32, 998, 32, 32} << QSize(32, 32)
-                                          << QSize();
-        QTest::newRow("missing in icon: out not looked at") << QList<int>{997, 32, 32, 133, 32, 32}
-                                                            << QSize() << QSize();
-        QTest::newRow("no size given: the artwork's own") << QList<int>{132, 0, 0, 0, 0, 0}
-                                                          << QSize(32, 32) << QSize();
+        QTest::newRow("id taken in its low 16 bits")
+            << QList<int>{0x10000 + 133, 32, 32, 0, 0, 0} << QSize(32, 32) << QSize();
+        QTest::newRow("missing out icon")
+            << QList<int>{133, 32, 32, 998, 32, 32} << QSize(32, 32) << QSize();
+        QTest::newRow("missing in icon: out not looked at")
+            << QList<int>{997, 32, 32, 133, 32, 32} << QSize() << QSize();
+        QTest::newRow("no size given: the artwork's own")
+            << QList<int>{132, 0, 0, 0, 0, 0} << QSize(32, 32) << QSize();
     }
 
-    void loadIconPair()
-    {
+    void loadIconPair() {
         QFETCH(QList<int>, args);
         QFETCH(QSize, in);
         QFETCH(QSize, out);
         TestSkinButton button;
         button.SetIconPair(SolidIcon(16), SolidIcon(16)); // replaced by the load
-        QCOMPARE(button.LoadIconPair(unsigned(args[0]), args[1], args[2], unsigned(args[3]), args[4],
-                                     args[5]),
+        QCOMPARE(button.LoadIconPair(unsigned(args[0]), args[1], args[2], unsigned(args[3]),
+                                     args[4], args[5]),
                  CSkinButton::SKIN_OK);
         const QSize sizes[] = {in, out};
         for (int slot = 0; slot < 2; ++slot) {
@@ -198,22 +185,22 @@ private slots:
         }
     }
 
-    void setIconPair_data()
-    {
+    void setIconPair_data() {
         QTest::addColumn<QIcon>("in");
         QTest::addColumn<QIcon>("out");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("hasIcon");
         const QIcon broken(new BrokenIconEngine);
-        QTest::newRow("null in: no image") << QIcon() << SolidIcon(20) << CSkinButton::SKIN_OK << false;
+        QTest::newRow("null in: no image")
+            << QIcon() << SolidIcon(20) << CSkinButton::SKIN_OK << false;
         QTest::newRow("broken in") << broken << QIcon() << CSkinButton::SKIN_BAD_ICON << false;
         QTest::newRow("broken out releases both")
             << SolidIcon(20) << broken << CSkinButton::SKIN_BAD_ICON << false;
-        QTest::newRow("good pair") << SolidIcon(20) << SolidIcon(24) << CSkinButton::SKIN_OK << true;
+        QTest::newRow("good pair")
+            << SolidIcon(20) << SolidIcon(24) << CSkinButton::SKIN_OK << true;
     }
 
-    void setIconPair()
-    {
+    void setIconPair() {
         QFETCH(QIcon, in);
         QFETCH(QIcon, out);
         QFETCH(int, result);
@@ -234,8 +221,7 @@ private slots:
     }
 
     // Indices: 0 the window, 1 the skinned button, 2 and 3 the plain buttons.
-    void disablingMovesTheFocus_data()
-    {
+    void disablingMovesTheFocus_data() {
         QTest::addColumn<int>("focused");
         QTest::addColumn<QList<int>>("alsoDisabled");
         QTest::addColumn<int>("expected");
@@ -245,8 +231,7 @@ private slots:
         QTest::newRow("no other tab stop: the parent") << 1 << QList<int>{2, 3} << 0;
     }
 
-    void disablingMovesTheFocus()
-    {
+    void disablingMovesTheFocus() {
         QFETCH(int, focused);
         QFETCH(QList<int>, alsoDisabled);
         QFETCH(int, expected);
@@ -259,8 +244,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), row.Widget(expected));
     }
 
-    void disablingTheParentLeavesTheFocus()
-    {
+    void disablingTheParentLeavesTheFocus() {
         QWidget window;
         QWidget* box = new QWidget(&window);
         auto* skin = new CSkinButton(box);
@@ -275,8 +259,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), outside);
     }
 
-    void hoverOnlyInTheFlatLook()
-    {
+    void hoverOnlyInTheFlatLook() {
         Row row;
         QVERIFY(row.Show());
         row.skin->SetFlatLook(false, false);
@@ -298,8 +281,7 @@ private slots:
         QVERIFY(!row.skin->Hovering());
     }
 
-    void hoverEnds_data()
-    {
+    void hoverEnds_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("pointer leaves") << 0;
         QTest::newRow("focus lost") << 1;
@@ -308,8 +290,7 @@ private slots:
         QTest::newRow("modal window opened") << 4;
     }
 
-    void hoverEnds()
-    {
+    void hoverEnds() {
         QFETCH(int, how);
         Row row;
         QVERIFY(row.Show());
@@ -344,8 +325,7 @@ private slots:
         QVERIFY(!row.skin->Hovering());
     }
 
-    void paletteChangeResetsTheColours()
-    {
+    void paletteChangeResetsTheColours() {
         TestSkinButton button;
         button.StateColour(TestSkinButton::BackOut) = Qt::green;
         button.StateColour(TestSkinButton::TextFocus) = Qt::green;

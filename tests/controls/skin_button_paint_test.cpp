@@ -28,20 +28,22 @@ struct Pixel {
 };
 
 // What the focus rectangle's inversion makes of a colour.
-QColor Inverted(const QColor& c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); }
+QColor Inverted(const QColor& c) {
+    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+}
 
-QColor Solid(Qt::GlobalColor c) { return QColor(c); }
+QColor Solid(Qt::GlobalColor c) {
+    return QColor(c);
+}
 
-void Hover(QWidget& button, bool leftHeld)
-{
+void Hover(QWidget& button, bool leftHeld) {
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 20), button.mapToGlobal(QPointF(50, 20)),
                      Qt::NoButton, leftHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &move);
 }
 
 // A solid icon, so its pixels are found by colour.
-QIcon SolidIcon(const QColor& colour, int side = 32)
-{
+QIcon SolidIcon(const QColor& colour, int side = 32) {
     QPixmap pixmap(side, side);
     pixmap.fill(colour);
     return QIcon(pixmap);
@@ -57,8 +59,7 @@ class SkinButtonPaintTest : public QObject {
     TestSkinButton* m_button = nullptr;
 
     // A button at rest in the 3-D look, on a shown and active parent.
-    void MakeButton(unsigned setup)
-    {
+    void MakeButton(unsigned setup) {
         m_parent = new SolidParent;
         m_button = new TestSkinButton(m_parent);
         m_button->setGeometry(QRect(kButtonPos, kButtonSize));
@@ -80,38 +81,42 @@ class SkinButtonPaintTest : public QObject {
     }
 
 private slots:
-    void cleanup()
-    {
+    void cleanup() {
         delete m_parent;
         m_parent = nullptr;
         m_button = nullptr;
     }
 
-    void frame_data()
-    {
+    void frame_data() {
         using namespace colours;
         QTest::addColumn<unsigned>("setup");
         QTest::addColumn<QList<Pixel>>("pixels");
         // Right and bottom are 111 and 54: the last column is 110, the last row 53.
         const QList<Pixel> raised = {
-            {0, 0, highlight},   {0, 52, highlight},    {0, 53, darkShadow},  {109, 0, highlight},
-            {110, 0, darkShadow}, {1, 1, light3d},     {1, 51, light3d},     {1, 52, shadow},
-            {1, 53, darkShadow}, {108, 1, light3d},    {109, 1, shadow},     {110, 1, darkShadow},
-            {50, 53, darkShadow}, {110, 30, darkShadow}, {50, 52, shadow},   {109, 30, shadow},
-            {109, 52, shadow},   {110, 53, darkShadow}, {108, 0, highlight},
+            {0, 0, highlight},    {0, 52, highlight},    {0, 53, darkShadow}, {109, 0, highlight},
+            {110, 0, darkShadow}, {1, 1, light3d},       {1, 51, light3d},    {1, 52, shadow},
+            {1, 53, darkShadow},  {108, 1, light3d},     {109, 1, shadow},    {110, 1, darkShadow},
+            {50, 53, darkShadow}, {110, 30, darkShadow}, {50, 52, shadow},    {109, 30, shadow},
+            {109, 52, shadow},    {110, 53, darkShadow}, {108, 0, highlight},
         };
         QTest::newRow("3-D at rest") << 0u << (raised + QList<Pixel>{{50, 20, face}, {2, 2, face}});
         QTest::newRow("see-through at rest")
-            << unsigned(SeeThrough) << (raised + QList<Pixel>{{50, 20, backdrop}, {2, 2, backdrop}});
+            << unsigned(SeeThrough)
+            << (raised + QList<Pixel>{{50, 20, backdrop}, {2, 2, backdrop}});
         QTest::newRow("see-through focused: no black frame, focus 3 inside")
             << unsigned(SeeThrough | Focused | Default)
-            << (raised + QList<Pixel>{{3, 3, Inverted(backdrop)}, {4, 3, backdrop}, {5, 3, Inverted(backdrop)},
-                                     {3, 4, backdrop}, {3, 5, Inverted(backdrop)}, {2, 2, backdrop},
-                                     {107, 49, Inverted(backdrop)}, {107, 50, backdrop}});
+            << (raised + QList<Pixel>{{3, 3, Inverted(backdrop)},
+                                      {4, 3, backdrop},
+                                      {5, 3, Inverted(backdrop)},
+                                      {3, 4, backdrop},
+                                      {3, 5, Inverted(backdrop)},
+                                      {2, 2, backdrop},
+                                      {107, 49, Inverted(backdrop)},
+                                      {107, 50, backdrop}});
         QTest::newRow("pressed 3-D: shadow frame at the edge")
             << unsigned(Down)
-            << QList<Pixel>{{0, 0, shadow}, {110, 0, shadow}, {0, 53, shadow}, {110, 53, shadow},
-                            {50, 0, shadow}, {1, 1, face}, {109, 52, face}};
+            << QList<Pixel>{{0, 0, shadow},  {110, 0, shadow}, {0, 53, shadow}, {110, 53, shadow},
+                            {50, 0, shadow}, {1, 1, face},     {109, 52, face}};
         // Black frame at the edge, the raised frame one pixel in (l 1, t 1, r 110, b 53).
         const QList<Pixel> defaultFrame = {
             {0, 0, Solid(Qt::black)}, {110, 53, Solid(Qt::black)}, {50, 0, Solid(Qt::black)},
@@ -119,28 +124,33 @@ private slots:
             {108, 1, highlight},      {109, 1, darkShadow},        {2, 2, light3d},
             {108, 51, shadow},        {109, 52, darkShadow},
         };
-        QTest::newRow("default button") << unsigned(Default)
-                                        << (defaultFrame + QList<Pixel>{{4, 4, face}, {50, 20, face}});
+        QTest::newRow("default button")
+            << unsigned(Default) << (defaultFrame + QList<Pixel>{{4, 4, face}, {50, 20, face}});
         QTest::newRow("focused default button: focus 4 inside")
             << unsigned(Default | Focused)
-            << (defaultFrame + QList<Pixel>{{4, 4, Inverted(face)}, {5, 4, face}, {6, 4, Inverted(face)},
-                                           {3, 3, face}, {106, 48, Inverted(face)}, {106, 49, face},
-                                           {105, 49, Inverted(face)}});
+            << (defaultFrame + QList<Pixel>{{4, 4, Inverted(face)},
+                                            {5, 4, face},
+                                            {6, 4, Inverted(face)},
+                                            {3, 3, face},
+                                            {106, 48, Inverted(face)},
+                                            {106, 49, face},
+                                            {105, 49, Inverted(face)}});
         QTest::newRow("flat at rest: no frame, no focus")
             << unsigned(Flat | Focused)
             << QList<Pixel>{{0, 0, face}, {110, 53, face}, {1, 1, face}, {3, 3, face}};
         QTest::newRow("flat hovered: raised")
             << unsigned(Flat | Hovered)
-            << QList<Pixel>{{0, 0, highlight}, {109, 0, highlight}, {110, 0, shadow}, {0, 52, highlight},
-                            {0, 53, shadow},   {110, 53, shadow},   {1, 1, face}};
+            << QList<Pixel>{{0, 0, highlight},  {109, 0, highlight}, {110, 0, shadow},
+                            {0, 52, highlight}, {0, 53, shadow},     {110, 53, shadow},
+                            {1, 1, face}};
         QTest::newRow("flat pressed: sunken")
             << unsigned(Flat | Down)
-            << QList<Pixel>{{0, 0, shadow},    {109, 0, shadow},    {110, 0, highlight}, {0, 52, shadow},
-                            {0, 53, highlight}, {110, 53, highlight}, {1, 1, face}};
+            << QList<Pixel>{{0, 0, shadow},  {109, 0, shadow},   {110, 0, highlight},
+                            {0, 52, shadow}, {0, 53, highlight}, {110, 53, highlight},
+                            {1, 1, face}};
     }
 
-    void frame()
-    {
+    void frame() {
         QFETCH(unsigned, setup);
         QFETCH(QList<Pixel>, pixels);
         MakeButton(setup);
@@ -155,8 +165,7 @@ private slots:
                 QVERIFY(image.pixelColor(x, y) != colours::mid);
     }
 
-    void placement_data()
-    {
+    void placement_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("down");
         QTest::addColumn<int>("shiftStyle");
@@ -165,22 +174,21 @@ private slots:
         QTest::addColumn<QPoint>("captionShift");
         const int diagonal = CSkinButton::SHIFT_DIAGONAL;
         const int down = CSkinButton::SHIFT_DOWN;
-        QTest::newRow("at rest: icon 3 from the edge") << "Abc" << false << diagonal << false
-                                                        << QPoint(3, 11) << QPoint(0, 0);
-        QTest::newRow("pressed: shifted (1, 1)") << "Abc" << true << diagonal << false
-                                                 << QPoint(4, 12) << QPoint(1, 1);
-        QTest::newRow("pressed: shifted (0, 2)") << "Abc" << true << down << false << QPoint(3, 13)
-                                                 << QPoint(0, 2);
-        QTest::newRow("checked: drawn pressed, not shifted") << "Abc" << false << diagonal << true
-                                                             << QPoint(3, 11) << QPoint(0, 0);
-        QTest::newRow("no text: icon centred") << "" << false << diagonal << false
-                                               << QPoint(39, 11) << QPoint(0, 0);
-        QTest::newRow("no text, pressed") << "" << true << diagonal << false << QPoint(40, 12)
-                                          << QPoint(0, 0);
+        QTest::newRow("at rest: icon 3 from the edge")
+            << "Abc" << false << diagonal << false << QPoint(3, 11) << QPoint(0, 0);
+        QTest::newRow("pressed: shifted (1, 1)")
+            << "Abc" << true << diagonal << false << QPoint(4, 12) << QPoint(1, 1);
+        QTest::newRow("pressed: shifted (0, 2)")
+            << "Abc" << true << down << false << QPoint(3, 13) << QPoint(0, 2);
+        QTest::newRow("checked: drawn pressed, not shifted")
+            << "Abc" << false << diagonal << true << QPoint(3, 11) << QPoint(0, 0);
+        QTest::newRow("no text: icon centred")
+            << "" << false << diagonal << false << QPoint(39, 11) << QPoint(0, 0);
+        QTest::newRow("no text, pressed")
+            << "" << true << diagonal << false << QPoint(40, 12) << QPoint(0, 0);
     }
 
-    void placement()
-    {
+    void placement() {
         QFETCH(QString, text);
         QFETCH(bool, down);
         QFETCH(int, shiftStyle);
@@ -213,15 +221,16 @@ private slots:
         const QRect restInk = InkBox(rest, colours::text, inside);
         QVERIFY(!restInk.isNull());
         const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic;
-        const QSize layout = QFontMetrics(SharpFont()).boundingRect(QRect(35, 0, 76, 54), flags, text).size();
-        const QRect expected(QPoint(35 + (76 - layout.width()) / 2, (54 - layout.height()) / 2), layout);
+        const QSize layout =
+            QFontMetrics(SharpFont()).boundingRect(QRect(35, 0, 76, 54), flags, text).size();
+        const QRect expected(QPoint(35 + (76 - layout.width()) / 2, (54 - layout.height()) / 2),
+                             layout);
         QVERIFY(expected.contains(restInk));
         QVERIFY(qAbs(restInk.left() + restInk.right() + 1 - (35 + 111)) <= 4);
         QCOMPARE(ink, restInk.translated(captionShift));
     }
 
-    void disabledLook()
-    {
+    void disabledLook() {
         MakeButton(0);
         const QColor iconColour(255, 0, 0);
         m_button->setText(QStringLiteral("Abc"));
@@ -252,8 +261,7 @@ private slots:
         QVERIFY(shadows > 0);
     }
 
-    void iconSlots_data()
-    {
+    void iconSlots_data() {
         QTest::addColumn<unsigned>("setup");
         QTest::addColumn<bool>("checkMode");
         QTest::addColumn<bool>("inIcon");
@@ -264,8 +272,7 @@ private slots:
         QTest::newRow("check mode pressed: in") << unsigned(Flat | Down) << true << true;
     }
 
-    void iconSlots()
-    {
+    void iconSlots() {
         QFETCH(unsigned, setup);
         QFETCH(bool, checkMode);
         QFETCH(bool, inIcon);
@@ -285,8 +292,7 @@ private slots:
     }
 
     // The copy of the parent's pixels is taken once, and again only after it is discarded.
-    void seeThroughCopy_data()
-    {
+    void seeThroughCopy_data() {
         QTest::addColumn<int>("trigger");
         QTest::newRow("palette change") << 0;
         QTest::newRow("application palette change") << 1;
@@ -294,8 +300,7 @@ private slots:
         QTest::newRow("moved") << 3;
     }
 
-    void seeThroughCopy()
-    {
+    void seeThroughCopy() {
         QFETCH(int, trigger);
         MakeButton(SeeThrough);
         const QPoint inside(50, 20);
@@ -333,8 +338,7 @@ private slots:
     }
 
     // Controls beneath the button, such as the frame of a group it sits in, are in the copy.
-    void seeThroughShowsSiblingsBeneath()
-    {
+    void seeThroughShowsSiblingsBeneath() {
         SolidParent parent;
         const QColor groupColour(200, 160, 0);
         auto* group = new QWidget(&parent);
@@ -355,8 +359,7 @@ private slots:
     }
 
     // Not a check: pictures for a person to look at.
-    void screenshot()
-    {
+    void screenshot() {
         QWidget window;
         window.setPalette(FixedPalette());
         window.setAutoFillBackground(true);
@@ -385,7 +388,8 @@ private slots:
             const Look& look = looks[i];
             auto* button = new CSkinButton(&window);
             button->setText(QString::fromUtf8(look.text));
-            button->setGeometry(QRect(QPoint(10 + int(i % 4) * 135, 20 + int(i / 4) * 80), kButtonSize));
+            button->setGeometry(
+                QRect(QPoint(10 + int(i % 4) * 135, 20 + int(i / 4) * 80), kButtonSize));
             if (look.icon != 0)
                 button->LoadIconPair(look.icon, 32, 32, 0, 0, 0);
             button->SetFlatLook((look.setup & Flat) != 0, true);
@@ -419,7 +423,8 @@ private slots:
                 CSkinButton probe;
                 QCOMPARE(probe.LoadIconPair(ids[i], side, side, 0, 0, 0), CSkinButton::SKIN_OK);
                 QVERIFY(probe.grab().size().isValid());
-                const QPixmap icon = QIcon(QStringLiteral(":/icons/%1.svg").arg(ids[i])).pixmap(side);
+                const QPixmap icon =
+                    QIcon(QStringLiteral(":/icons/%1.svg").arg(ids[i])).pixmap(side);
                 QVERIFY(!icon.isNull());
                 painter.drawPixmap(i * 170 + (side == 32 ? 0 : 36), 6, icon);
             }

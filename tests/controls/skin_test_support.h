@@ -19,24 +19,23 @@ public:
 
 // Every role the button paints with has a colour of its own.
 namespace colours {
-inline const QColor face(192, 192, 192);     // Button
-inline const QColor text(10, 20, 30);        // ButtonText
+inline const QColor face(192, 192, 192);      // Button
+inline const QColor text(10, 20, 30);         // ButtonText
 inline const QColor highlight(255, 255, 255); // Light
-inline const QColor light3d(224, 224, 224);  // Midlight
-inline const QColor shadow(128, 128, 128);   // Dark
-inline const QColor darkShadow(64, 64, 64);  // Shadow
-inline const QColor mid(160, 160, 160);      // Mid: must never appear
+inline const QColor light3d(224, 224, 224);   // Midlight
+inline const QColor shadow(128, 128, 128);    // Dark
+inline const QColor darkShadow(64, 64, 64);   // Shadow
+inline const QColor mid(160, 160, 160);       // Mid: must never appear
 inline const QColor backdrop(0, 128, 128);
 } // namespace colours
 
-inline QPalette FixedPalette()
-{
+inline QPalette FixedPalette() {
     QPalette pal;
     const std::pair<QPalette::ColorRole, QColor> roles[] = {
-        {QPalette::Button, colours::face},         {QPalette::ButtonText, colours::text},
-        {QPalette::Light, colours::highlight},     {QPalette::Midlight, colours::light3d},
-        {QPalette::Dark, colours::shadow},         {QPalette::Shadow, colours::darkShadow},
-        {QPalette::Mid, colours::mid},             {QPalette::Window, colours::backdrop},
+        {QPalette::Button, colours::face},     {QPalette::ButtonText, colours::text},
+        {QPalette::Light, colours::highlight}, {QPalette::Midlight, colours::light3d},
+        {QPalette::Dark, colours::shadow},     {QPalette::Shadow, colours::darkShadow},
+        {QPalette::Mid, colours::mid},         {QPalette::Window, colours::backdrop},
         {QPalette::WindowText, colours::text},
     };
     for (const auto& [role, colour] : roles)
@@ -47,8 +46,7 @@ inline QPalette FixedPalette()
 // A parent whose whole client area is one colour, which tests may change.
 class SolidParent : public QWidget {
 public:
-    SolidParent()
-    {
+    SolidParent() {
         setPalette(FixedPalette());
         resize(400, 200);
     }
@@ -59,21 +57,18 @@ protected:
 };
 
 // A font without antialiasing, so text pixels are exactly the pen colour.
-inline QFont SharpFont()
-{
+inline QFont SharpFont() {
     QFont font(QStringLiteral("DejaVu Sans"), 10);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
-inline QImage Shot(QWidget& widget)
-{
+inline QImage Shot(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The bounding box of the pixels of one colour inside `area`.
-inline QRect InkBox(const QImage& image, const QColor& colour, const QRect& area)
-{
+inline QRect InkBox(const QImage& image, const QColor& colour, const QRect& area) {
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
