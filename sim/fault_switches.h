@@ -16,7 +16,7 @@ struct FaultSwitches {
     int truncateTo = -1;          // sends only the first K bytes of a reply; -1: all of it
     bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
     int trailingBytes = 0;        // this many filler bytes after each reply
-    bool hangUp = false;          // closes the master instead of the next reply
+    bool hangUp = false;          // closes the master at the next request
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 

@@ -4,8 +4,8 @@
 //
 // How it listens:
 // - A frame is a burst of bytes followed by a silence of max(3.5 character times, 5 ms), or
-//   ended early by a change of the far side's line speed. Every frame is recorded with the
-//   speed it arrived at.
+//   ended early by a change of the far side's line speed or after 512 bytes. Every frame is
+//   recorded with the speed it arrived at.
 // - It decodes a frame only while the far side's line speed equals its active rate;
 //   otherwise it stays silent (or, with garbageAtWrongRate, answers with scrambled bytes as
 //   a mismatched UART would).
