@@ -47,7 +47,16 @@ void SelectOrType(QComboBox* box, int index) {
         box->setCurrentIndex(index);
 }
 
+// What the operator did before the read.
+enum class Before {
+    Nothing,
+    Changes, // close loop, stop checked, no sample, 485, ID 42
+    ChangesThenTypedMode,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Before)
 
 class UnifiedSetDlgTest : public QObject {
     Q_OBJECT
@@ -240,8 +249,8 @@ void UnifiedSetDlgTest::writeEncodesControls() {
 }
 
 void UnifiedSetDlgTest::readShowsStoredBlock_data() {
-    QTest::addColumn<QByteArray>("fields");  // bytes 1..20
-    QTest::addColumn<bool>("operatorFirst"); // close loop, stop checked, preempt chosen
+    QTest::addColumn<QByteArray>("fields"); // bytes 1..20
+    QTest::addColumn<Before>("before");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("stopShown");
     QTest::addColumn<bool>("stopChecked");
@@ -253,51 +262,49 @@ void UnifiedSetDlgTest::readShowsStoredBlock_data() {
     QTest::addColumn<QList<bool>>("switches");
 
     const QList<bool> off{false, false, false};
-    QTest::newRow("open loop, no sample") << QByteArray("B8 01 93") << false << 3 << true << false
-                                          << true << kLoopPlayItems << "播放不采样"
-                                          << "9600 BPS"
-                                          << "1" << off;
+    // clang-format off
+    QTest::newRow("open loop, no sample")
+        << QByteArray("B8 01 93") << Before::Nothing
+        << 3 << true << false << true << kLoopPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
     QTest::newRow("plain block clears the operator's choices")
-        << QByteArray("B8 01 80") << true << 0 << false << false << true << kPlayItems << "队列播放"
-        << "9600 BPS"
-        << "1" << off;
-    QTest::newRow("mode 15 selects no mode") << QByteArray("B8 01 8F") << true << -1 << false
-                                             << false << true << kPlayItems << "队列播放"
-                                             << "9600 BPS"
-                                             << "1" << off;
+        << QByteArray("B8 01 80") << Before::Changes
+        << 0 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+    QTest::newRow("mode 15 selects no mode")
+        << QByteArray("B8 01 8F") << Before::Changes
+        << -1 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+    // Typing sends no selection change, so only the read's own mode rule resets the controls.
+    QTest::newRow("mode 15 after a typed mode")
+        << QByteArray("B8 01 8F") << Before::ChangesThenTypedMode
+        << -1 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+    QTest::newRow("close loop after a typed mode")
+        << QByteArray("B8 01 C1") << Before::ChangesThenTypedMode
+        << 1 << true << true << true << kLoopPlayItems << "抢先播放" << "9600 BPS" << "1" << off;
     QTest::newRow("115200, ID 5, close loop, stop, preempt, 485")
-        << QByteArray("FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00") << false << 1
-        << true << true << true << kLoopPlayItems << "抢先播放"
-        << "115200 BPS"
-        << "5" << QList<bool>{true, false, false};
-    QTest::newRow("both play bits: no sample") << QByteArray("B8 01 B0") << false << 0 << false
-                                               << false << true << kPlayItems << "播放不采样"
-                                               << "9600 BPS"
-                                               << "1" << off;
+        << QByteArray("FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00") << Before::Nothing
+        << 1 << true << true << true << kLoopPlayItems << "抢先播放" << "115200 BPS" << "5"
+        << QList<bool>{true, false, false};
+    QTest::newRow("both play bits: no sample")
+        << QByteArray("B8 01 B0") << Before::Nothing
+        << 0 << false << false << true << kPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
     QTest::newRow("queue in a loop mode shows the first item")
-        << QByteArray("B8 01 81") << false << 1 << true << false << true << kLoopPlayItems
-        << "抢先播放"
-        << "9600 BPS"
-        << "1" << off;
+        << QByteArray("B8 01 81") << Before::Nothing
+        << 1 << true << false << true << kLoopPlayItems << "抢先播放" << "9600 BPS" << "1" << off;
     QTest::newRow("multi loop hides the list and keeps its items")
-        << QByteArray("B8 01 96") << true << 6 << false << false << false << kLoopPlayItems
-        << "播放不采样"
-        << "9600 BPS"
-        << "1" << off;
+        << QByteArray("B8 01 96") << Before::Changes
+        << 6 << false << false << false << kLoopPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
     QTest::newRow("unknown baud code, ID 255, switch bytes 2 and FF")
-        << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 FF") << false << 0
-        << false << false << true << kPlayItems << "队列播放"
-        << "4800 BPS"
-        << "255" << QList<bool>{false, true, true};
-    QTest::newRow("baud code 00, ID 0") << QByteArray("00 00 80") << false << 0 << false << false
-                                        << true << kPlayItems << "队列播放"
-                                        << "4800 BPS"
-                                        << "0" << off;
+        << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 FF") << Before::Nothing
+        << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "255"
+        << QList<bool>{false, true, true};
+    QTest::newRow("baud code 00, ID 0")
+        << QByteArray("00 00 80") << Before::Nothing
+        << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "0" << off;
+    // clang-format on
 }
 
 void UnifiedSetDlgTest::readShowsStoredBlock() {
     QFETCH(QByteArray, fields);
-    QFETCH(bool, operatorFirst);
+    QFETCH(Before, before);
     QFETCH(int, mode);
     QFETCH(bool, stopShown);
     QFETCH(bool, stopChecked);
@@ -312,13 +319,15 @@ void UnifiedSetDlgTest::readShowsStoredBlock() {
     QVERIFY(sim.Ready());
     sim.Device().SetStoredConfig(SealedBlock(fields.constData()));
     Unified u;
-    if (operatorFirst) {
+    if (before != Before::Nothing) {
         u.mode->setCurrentIndex(1);
         u.stop->setChecked(true);
-        u.play->setCurrentIndex(0);
+        u.play->setCurrentIndex(1);
         u.rs485->setChecked(true);
         TypeInto(u.devId, "42");
     }
+    if (before == Before::ChangesThenTypedMode)
+        TypeInto(u.mode, "zz");
 
     u.Read();
     QCOMPARE(sim.Messages(), QStringList{"读取完成"});
