@@ -25,7 +25,7 @@ CChannelSetDlg::CChannelSetDlg(QWidget* parent)
         FillModeList(mode, kChannelModeCount);
     // The stop boxes stay visible until their input's first mode change.
     FillBaudList(m_cbBaud);
-    m_strDevId = "1";
+    m_strDevId = QStringLiteral("1");
     Push();
 
     connect(Button(IDC_CHANNEL_READ), &QPushButton::clicked, this, &CChannelSetDlg::OnReadConfig);

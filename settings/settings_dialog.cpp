@@ -34,7 +34,7 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 
 void SettingsDialog::OnWriteConfig() {
     if (!g_hPort) {
-        ShowMessage(this, "请连接设备");
+        ShowMessage(this, QStringLiteral("请连接设备"));
         return;
     }
     Take();
@@ -44,12 +44,12 @@ void SettingsDialog::OnWriteConfig() {
         BusyCursor busy;
         written = WriteConfig(block);
     }
-    ShowMessage(this, written ? "设置成功" : "设置失败");
+    ShowMessage(this, written ? QStringLiteral("设置成功") : QStringLiteral("设置失败"));
 }
 
 void SettingsDialog::OnReadConfig() {
     if (!g_hPort) {
-        ShowMessage(this, "请连接设备");
+        ShowMessage(this, QStringLiteral("请连接设备"));
         return;
     }
     ConfigBlock block;
@@ -59,10 +59,10 @@ void SettingsDialog::OnReadConfig() {
         read = ReadConfig(block);
     }
     if (!read) {
-        ShowMessage(this, "读取失败");
+        ShowMessage(this, QStringLiteral("读取失败"));
         return;
     }
     ShowBlock(block);
     Push();
-    ShowMessage(this, "读取完成");
+    ShowMessage(this, QStringLiteral("读取完成"));
 }

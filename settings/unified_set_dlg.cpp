@@ -13,7 +13,7 @@ CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
       m_chkSpare(Check(IDC_UNIFIED_SPARE)), m_chk485(Check(IDC_UNIFIED_485)),
       m_chkStopOnOpen(Check(IDC_UNIFIED_STOP_ON_OPEN)), m_cbPlayCtl(Combo(IDC_UNIFIED_PLAY_CTL)),
       m_cbBaud(Combo(IDC_UNIFIED_BAUD)), m_cbInputMode(Combo(IDC_UNIFIED_INPUT_MODE)) {
-    m_strDevId = "1";
+    m_strDevId = QStringLiteral("1");
     FillPlayList(m_cbPlayCtl, 0);
     FillModeList(m_cbInputMode, kUnifiedModeCount);
     m_chkStopOnOpen->hide();

@@ -9,6 +9,7 @@
 #include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Closing { CloseBox, Esc, Enter, EnterOnRead };
+enum class Closing { CloseBox, Esc, Enter, EnterInBaudBox, EnterOnRead };
 
 // What the operator does in the dialog before closing it.
 struct Visit {
@@ -51,6 +52,10 @@ bool Operate(SettingsKind kind, TemplateDialog& dialog, const Visit& visit) {
         break;
     case Closing::Enter:
         QTest::keyClick(devId, Qt::Key_Return);
+        break;
+    case Closing::EnterInBaudBox:
+        dialog.Combo(ids.baud)->setFocus();
+        QTest::keyClick(dialog.Combo(ids.baud)->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
         break;
     case Closing::EnterOnRead: {
         QPushButton* read = dialog.Button(ids.read);
@@ -143,6 +148,8 @@ void DeviceAddressTest::modalRunResult_data() {
     QTest::addColumn<int>("result");
 
     AddBothKinds("Enter", {false, "9", false, Closing::Enter}, {}, IDOK);
+    AddBothKinds("keypad Enter in the baud box", {false, "9", false, Closing::EnterInBaudBox}, {},
+                 IDOK);
     AddBothKinds("Esc", {false, "9", false, Closing::Esc}, {}, IDCANCEL);
     AddBothKinds("close box", {false, "9", false, Closing::CloseBox}, {}, IDCANCEL);
 }

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,7 @@ void SettingsExchangeTest::failedExchangeChangesNoControl() {
 
     Click(kind, *dialog, button);
     QCOMPARE(sim.Messages(), QStringList{message});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(Snapshot(*dialog), before);
     if (button == Button::Read)
