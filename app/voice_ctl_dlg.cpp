@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/window_menu.h"
+#include "controls/skin_button.h"
 #include "res/dialog_102.h"
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
@@ -31,7 +32,7 @@ QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent)
 {
     if (std::ranges::find(kSkinnedButtons, row.id) == kSkinnedButtons.end())
         return nullptr;
-    auto* button = new QPushButton(parent);
+    auto* button = new CSkinButton(parent);
     button->setText(QString::fromUtf8(row.text));
     return button;
 }
