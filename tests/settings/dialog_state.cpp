@@ -41,9 +41,7 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-namespace {
-
-int IdOf(const TemplateDialog& dialog, const QWidget* widget) {
+int ControlIdOf(const TemplateDialog& dialog, const QWidget* widget) {
     for (const ControlTemplate& row : dialog.Template().controls) {
         const QWidget* control = dialog.Control(row.id);
         if (row.id != IDC_STATIC && control && (control == widget || control->isAncestorOf(widget)))
@@ -51,8 +49,6 @@ int IdOf(const TemplateDialog& dialog, const QWidget* widget) {
     }
     return IDC_STATIC;
 }
-
-} // namespace
 
 QList<int> TabOrder(TemplateDialog& dialog) {
     QList<int> order;
@@ -68,7 +64,7 @@ QList<int> TabOrder(TemplateDialog& dialog) {
         return order;
     first->setFocus(Qt::OtherFocusReason);
     for (int step = 0; step < 500; ++step) {
-        const int id = IdOf(dialog, dialog.focusWidget());
+        const int id = ControlIdOf(dialog, dialog.focusWidget());
         if (!order.isEmpty() && id == order.front())
             break;
         order << id;

@@ -22,6 +22,9 @@ void TypeInto(QComboBox* box, const QString& text);
 // Replaces the text of an edit field as a user would (select all, type).
 void TypeInto(QLineEdit* edit, const QString& text);
 
+// The identifier of the control that is or holds `widget`; IDC_STATIC for none.
+int ControlIdOf(const TemplateDialog& dialog, const QWidget* widget);
+
 // The template identifiers of the controls that Tab visits, from the first, once round.
 QList<int> TabOrder(TemplateDialog& dialog);
 

@@ -89,6 +89,7 @@ void SettingsLayoutTest::unifiedTabOrder() {
     CUnifiedSetDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), IDC_UNIFIED_INPUT_MODE);
     QCOMPARE(TabOrder(dlg), (QList<int>{1030, 1024, 1025, 1026, 1027, 1064, 1077, 1078, 1079}));
     dlg.Combo(IDC_UNIFIED_INPUT_MODE)->setCurrentIndex(1);
     QCOMPARE(TabOrder(dlg),
@@ -99,6 +100,7 @@ void SettingsLayoutTest::channelTabOrder() {
     CChannelSetDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), kChannelInputs[0].stopId);
     // Per input: stop box, mode box, play box. Input 16 comes before input 15.
     QCOMPARE(TabOrder(dlg), TabStops({{1022, 1071, 1063},
                                       {1023, 1031, 1065},
