@@ -53,6 +53,45 @@ private slots:
         SaveScreenshot(w, QStringLiteral("main_window"));
     }
 
+    void controlsSitAtTheirDialogUnits()
+    {
+        for (const ControlTemplate& row : kDialog102.controls) {
+            if (row.id == IDC_STATIC || row.kind == ControlKind::ComboBox)
+                continue;
+            const QRect expected(row.x * 6 / 4, row.y * 12 / 8, row.cx * 6 / 4, row.cy * 12 / 8);
+            QCOMPARE(m_window->Control(row.id)->geometry(), expected);
+        }
+    }
+
+    void everyControlIsReachableByThePointer()
+    {
+        // A group box made after the controls it frames must not cover them.
+        for (const ControlTemplate& row : kDialog102.controls) {
+            if (row.id == IDC_STATIC)
+                continue;
+            QWidget* control = m_window->Control(row.id);
+            QWidget* hit = m_window->childAt(control->geometry().center());
+            QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(QString::number(row.id)));
+        }
+    }
+
+    void tabOrderIsTemplateOrder()
+    {
+        QList<QWidget*> expected;
+        for (const ControlTemplate& row : kDialog102.controls)
+            if (QWidget* control = m_window->Control(row.id); control && control->focusPolicy() & Qt::TabFocus)
+                expected << control;
+        QList<QWidget*> chain;
+        QWidget* widget = expected.first();
+        for (int i = 0; i < expected.size(); ++i) {
+            chain << widget;
+            do
+                widget = widget->nextInFocusChain();
+            while (!expected.contains(widget) && widget != expected.first());
+        }
+        QCOMPARE(chain, expected);
+    }
+
     void windowMenuEndsWithTheAboutItem()
     {
         const QList<QAction*> items = m_window->WindowMenu()->actions();
