@@ -23,13 +23,14 @@ CChannelSetDlg::CChannelSetDlg(QWidget* parent)
         FillPlayList(play, 0);
     for (QComboBox* mode : m_cbChanMode)
         FillModeList(mode, kChannelModeCount);
-    // The stop boxes stay visible until their input's first mode change.
     FillBaudList(m_cbBaud);
     m_strDevId = QStringLiteral("1");
     Push();
 
     connect(Button(IDC_CHANNEL_READ), &QPushButton::clicked, this, &CChannelSetDlg::OnReadConfig);
     connect(Button(IDC_CHANNEL_WRITE), &QPushButton::clicked, this, &CChannelSetDlg::OnWriteConfig);
+    // Connected only now: filling selected each mode box's first item, and the stop boxes stay
+    // visible until their input's first real mode change.
     for (int input = 0; input < kInputCount; ++input)
         connect(m_cbChanMode[static_cast<std::size_t>(input)], &QComboBox::currentIndexChanged,
                 this, [this, input] { OnSelchangeChannelMode(input); });

@@ -22,6 +22,7 @@ CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
 
     connect(Button(IDC_UNIFIED_WRITE), &QPushButton::clicked, this, &CUnifiedSetDlg::OnWriteConfig);
     connect(Button(IDC_UNIFIED_READ), &QPushButton::clicked, this, &CUnifiedSetDlg::OnReadConfig);
+    // Also a read's selection runs the rule; typing into the box sends no change.
     connect(m_cbInputMode, &QComboBox::currentIndexChanged, this,
             &CUnifiedSetDlg::OnSelchangeInputMode);
 }
