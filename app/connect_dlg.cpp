@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int kItemHeight = 15; // pixels, as the list always had
 // Where the explanations go: below the template's controls, which stay where they are.
 constexpr int kInfoTop = DluToPixelsY(84);
 constexpr int kInfoMargin = DluToPixelsX(6);
-constexpr int kInfoLineHeight = 30; // room for one wrapped line of a long path
 
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
@@ -30,13 +30,21 @@ public:
     }
 };
 
-QLabel* MakeInfoLine(QWidget* parent, int top)
+QLabel* MakeInfoLine(QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // Long paths wrap rather than widen the dialog.
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(kInfoMargin, top, parent->width() - 2 * kInfoMargin, kInfoLineHeight);
     return label;
+}
+
+// Places the label at `top` as tall as its text needs; the bottom edge.
+int PlaceInfoLine(QLabel* label, int top, int width)
+{
+    const int height = label->text().isEmpty() ? 0 : label->heightForWidth(width);
+    label->setGeometry(kInfoMargin, top, width, height);
+    return top + height;
 }
 
 int PortNumber(const QString& name) { return TextToInt(name.mid(3).toStdString()); }
@@ -46,10 +54,9 @@ int PortNumber(const QString& name) { return TextToInt(name.mid(3).toStdString()
 CConnectDlg::CConnectDlg(QWidget* parent)
     : TemplateDialog(kDialog131, parent),
       m_cbPort(Combo(IDC_PORT_LIST)),
-      m_deviceLine(MakeInfoLine(this, kInfoTop)),
-      m_accessLine(MakeInfoLine(this, kInfoTop + kInfoLineHeight))
+      m_deviceLine(MakeInfoLine(this)),
+      m_accessLine(MakeInfoLine(this))
 {
-    setFixedSize(width(), kInfoTop + 2 * kInfoLineHeight + kInfoMargin);
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
     // Enter takes the selection like "确定" (a plain accept would leave the name empty).
     Button(IDC_PORT_OK)->setDefault(true);
@@ -76,12 +83,21 @@ void CConnectDlg::FillPortList()
     ShowSelectedDevice();
 }
 
+void CConnectDlg::PlaceInfoLines()
+{
+    const int lineWidth = width() - 2 * kInfoMargin;
+    const int bottom = PlaceInfoLine(m_accessLine, PlaceInfoLine(m_deviceLine, kInfoTop, lineWidth),
+                                     lineWidth);
+    setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kInfoMargin));
+}
+
 void CConnectDlg::ShowSelectedDevice()
 {
     const int index = m_cbPort->currentIndex();
     m_deviceLine->setText(index < 0 ? QString()
                                     : QString::fromStdString(DescribePortDevice(
                                           PortNumber(m_cbPort->itemText(index)))));
+    PlaceInfoLines();
 }
 
 void CConnectDlg::OnOK()

@@ -18,6 +18,8 @@ public:
 private:
     void FillPortList();
     void ShowSelectedDevice();
+    // Below the template's controls, which keep their places; the dialog grows to fit.
+    void PlaceInfoLines();
     void OnOK();
     void OnCancel();
 

@@ -8,6 +8,7 @@
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,12 +132,15 @@ private slots:
         QStringList items;
         QString selected;
         QStringList info;
+        int itemHeight = 0;
         Connect([&](CConnectDlg& dialog) {
             items = Items(dialog.m_cbPort);
             selected = dialog.m_cbPort->currentText();
             info = InfoLines(dialog);
+            itemHeight = dialog.m_cbPort->view()->sizeHintForRow(0);
             SaveScreenshot(dialog, QStringLiteral("port_dialog"));
         });
+        QCOMPARE(itemHeight, 15);
         QCOMPARE(items, (QStringList{"COM1", "COM10", "COM2"}));
         QCOMPARE(selected, QStringLiteral("COM1"));
         const QString deviceLine = QString::fromStdString("COM1: " + m_ports->PathOf(1) + " → " +
@@ -166,6 +170,7 @@ private slots:
         Connect([&](CConnectDlg& dialog) {
             items = Items(dialog.m_cbPort);
             info = InfoLines(dialog);
+            SaveScreenshot(dialog, QStringLiteral("port_dialog_ports_not_offered"));
             dialog.reject();
         });
         QCOMPARE(items, QStringList());

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,6 +100,26 @@ private slots:
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
         QVERIFY(items[1]->isSeparator());
         QCOMPARE(items[2]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
+    }
+
+    void windowMenuOpens_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Alt+Space") << true;
+        QTest::newRow("context menu on the client area") << false;
+    }
+    void windowMenuOpens()
+    {
+        QFETCH(bool, byKey);
+        if (byKey) {
+            QTest::keyClick(m_window.get(), Qt::Key_Space, Qt::AltModifier);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 450),
+                                    m_window->mapToGlobal(QPoint(300, 450)));
+            QApplication::sendEvent(m_window.get(), &event);
+        }
+        QVERIFY(m_window->WindowMenu()->isVisible());
+        m_window->WindowMenu()->close();
     }
 
     void windowMenuWithoutAboutTextHasNoSeparator()
