@@ -4,8 +4,10 @@
 
 CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The title of every message box.
-    setApplicationDisplayName(QStringLiteral("ORVANTIS"));
+    // The application's title, which every message box carries: applicationDisplayName()
+    // gives it. Set as the name rather than the display name, because X11 and Wayland
+    // append a display name to every window caption, and the captions are fixed texts.
+    setApplicationName(QStringLiteral("ORVANTIS"));
 }
 
 int CVoiceCtlApp::InitInstance()

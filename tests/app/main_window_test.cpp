@@ -5,6 +5,7 @@
 #include "res/dialog_100.h"
 #include "res/dialog_102.h"
 #include "tests/app/app_fixture.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +148,27 @@ private slots:
         QCOMPARE(size, QSize(352, 82));
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+    }
+
+    void messageBoxCarriesTheApplicationTitle()
+    {
+        QString title, text;
+        int buttons = 0;
+        bool iconless = false;
+        const ModalDriver driver([&](QDialog& shown) {
+            auto& box = static_cast<QMessageBox&>(shown);
+            title = box.windowTitle();
+            text = box.text();
+            buttons = box.buttons().size();
+            iconless = box.icon() == QMessageBox::NoIcon;
+            box.button(QMessageBox::Ok)->click();
+        });
+        ShowMessage(m_window.get(), QStringLiteral("请连接设备"));
+        QVERIFY(driver.Seen());
+        QCOMPARE(title, QApplication::applicationDisplayName());
+        QCOMPARE(text, QStringLiteral("请连接设备"));
+        QCOMPARE(buttons, 1);
+        QVERIFY(iconless);
     }
 
     void endingKeys_data()
