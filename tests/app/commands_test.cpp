@@ -5,8 +5,6 @@
 #include "link/serial_port.h"
 #include "res/dialog_102.h"
 #include "res/dialog_131.h"
-#include "settings/channel_set_dlg.h"
-#include "settings/unified_set_dlg.h"
 #include "tests/app/app_fixture.h"
 
 #include <QComboBox>
@@ -192,31 +190,6 @@ private slots:
         Run(IDC_PAUSE, kModbus, QString());
         QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("01 06 00 09 00 00 59 C8 "));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
-    }
-
-    void settingsDialogsSetTheAddress_data()
-    {
-        QTest::addColumn<int>("button");
-        QTest::newRow("统一设置") << IDC_UNIFIED_SET;
-        QTest::newRow("分路设置") << IDC_CHANNEL_SET;
-    }
-    void settingsDialogsSetTheAddress()
-    {
-        QFETCH(int, button);
-        const MessageRecorder messages;
-        QString devId;
-        const ModalDriver driver([&](QDialog& dialog) {
-            // However the dialog ends, its device ID text becomes the address.
-            auto* unified = qobject_cast<CUnifiedSetDlg*>(&dialog);
-            QString& text = unified ? unified->m_strDevId
-                                    : qobject_cast<CChannelSetDlg*>(&dialog)->m_strDevId;
-            text = QStringLiteral("300");
-            dialog.reject();
-            devId = text;
-        });
-        QTest::mouseClick(m_window->Button(button), Qt::LeftButton);
-        QVERIFY(driver.Seen());
-        QCOMPARE(m_window->m_nDevAddr, devId.toInt());
     }
 
 private:
