@@ -6,8 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : TemplateDialog(kDialog100, parent)
-{
+CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : TemplateDialog(kDialog100, parent) {
     QLabel* picture = Text(IDC_ABOUT_ICON);
     picture->setPixmap(icon.pixmap(picture->size()));
     QPushButton* ok = Button(IDC_ABOUT_OK);

@@ -24,14 +24,12 @@ constexpr int kInfoMargin = DluToPixelsX(6);
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
     }
 };
 
-QLabel* MakeInfoLine(QWidget* parent)
-{
+QLabel* MakeInfoLine(QWidget* parent) {
     auto* label = new QLabel(parent);
     // Long paths wrap rather than widen the dialog.
     label->setWordWrap(true);
@@ -40,23 +38,21 @@ QLabel* MakeInfoLine(QWidget* parent)
 }
 
 // Places the label at `top` as tall as its text needs; the bottom edge.
-int PlaceInfoLine(QLabel* label, int top, int width)
-{
+int PlaceInfoLine(QLabel* label, int top, int width) {
     const int height = label->text().isEmpty() ? 0 : label->heightForWidth(width);
     label->setGeometry(kInfoMargin, top, width, height);
     return top + height;
 }
 
-int PortNumber(const QString& name) { return TextToInt(name.mid(3).toStdString()); }
+int PortNumber(const QString& name) {
+    return TextToInt(name.mid(3).toStdString());
+}
 
 } // namespace
 
 CConnectDlg::CConnectDlg(QWidget* parent)
-    : TemplateDialog(kDialog131, parent),
-      m_cbPort(Combo(IDC_PORT_LIST)),
-      m_deviceLine(MakeInfoLine(this)),
-      m_accessLine(MakeInfoLine(this))
-{
+    : TemplateDialog(kDialog131, parent), m_cbPort(Combo(IDC_PORT_LIST)),
+      m_deviceLine(MakeInfoLine(this)), m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
     // Enter takes the selection like "确定" (a plain accept would leave the name empty).
     Button(IDC_PORT_OK)->setDefault(true);
@@ -67,8 +63,7 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     m_cbPort->setFocus();
 }
 
-void CConnectDlg::FillPortList()
-{
+void CConnectDlg::FillPortList() {
     m_cbPort->clear();
     QStringList refused;
     for (int n = kFirstComPort; n <= kLastComPort; ++n) {
@@ -83,16 +78,14 @@ void CConnectDlg::FillPortList()
     ShowSelectedDevice();
 }
 
-void CConnectDlg::PlaceInfoLines()
-{
+void CConnectDlg::PlaceInfoLines() {
     const int lineWidth = width() - 2 * kInfoMargin;
-    const int bottom = PlaceInfoLine(m_accessLine, PlaceInfoLine(m_deviceLine, kInfoTop, lineWidth),
-                                     lineWidth);
+    const int bottom =
+        PlaceInfoLine(m_accessLine, PlaceInfoLine(m_deviceLine, kInfoTop, lineWidth), lineWidth);
     setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kInfoMargin));
 }
 
-void CConnectDlg::ShowSelectedDevice()
-{
+void CConnectDlg::ShowSelectedDevice() {
     const int index = m_cbPort->currentIndex();
     m_deviceLine->setText(index < 0 ? QString()
                                     : QString::fromStdString(DescribePortDevice(
@@ -100,8 +93,7 @@ void CConnectDlg::ShowSelectedDevice()
     PlaceInfoLines();
 }
 
-void CConnectDlg::OnOK()
-{
+void CConnectDlg::OnOK() {
     // Only a list entry names a port; typed text never does.
     const int index = m_cbPort->currentIndex();
     if (index >= 0)
@@ -109,4 +101,6 @@ void CConnectDlg::OnOK()
     EndDialog(1);
 }
 
-void CConnectDlg::OnCancel() { EndDialog(0); }
+void CConnectDlg::OnCancel() {
+    EndDialog(0);
+}

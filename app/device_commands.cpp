@@ -15,14 +15,12 @@ using enum CommandPayload;
 constexpr int kFirstSegment = 1;
 constexpr int kLastSegment = 128;
 
-uint8_t SegmentByte(int value)
-{
+uint8_t SegmentByte(int value) {
     return static_cast<uint8_t>(std::clamp(value, kFirstSegment, kLastSegment));
 }
 
 // The first number of the text; out of range values keep only their low 8 bits.
-uint8_t FirstNumberByte(std::string_view text)
-{
+uint8_t FirstNumberByte(std::string_view text) {
     return static_cast<uint8_t>(TextToInt(text) & 0xFF);
 }
 
@@ -48,8 +46,7 @@ const std::array<DeviceCommand, 15> kDeviceCommands{{
     {IDC_SPARE2, "OnSpare2", CMD_SPARE2, NoPayload, 1, true},
 }};
 
-Bytes ParseSegmentList(std::string_view text)
-{
+Bytes ParseSegmentList(std::string_view text) {
     Bytes segments;
     // Only the blank separates: an empty token between blanks counts as segment 1.
     std::size_t blank;
@@ -66,8 +63,7 @@ Bytes ParseSegmentList(std::string_view text)
 }
 
 Bytes BuildCommandRequest(CommandProtocol protocol, uint8_t address, uint8_t code,
-                          CommandPayload payload, std::string_view segmentText)
-{
+                          CommandPayload payload, std::string_view segmentText) {
     if (protocol == CommandProtocol::ModbusRtu) {
         const uint16_t value = payload == NoPayload ? 0 : FirstNumberByte(segmentText);
         const ModbusFrame frame = BuildWriteRegisterFrame(address, code, value);
@@ -86,8 +82,7 @@ Bytes BuildCommandRequest(CommandProtocol protocol, uint8_t address, uint8_t cod
     return {};
 }
 
-std::string HexText(const Bytes& bytes)
-{
+std::string HexText(const Bytes& bytes) {
     std::string text;
     char digits[4];
     for (const uint8_t byte : bytes) {

@@ -12,12 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string PortName(int n) { return "COM" + std::to_string(n); }
+std::string PortName(int n) {
+    return "COM" + std::to_string(n);
+}
 
 // The USB product string of a tty: sysfs keeps it in the USB device, one or two levels
 // above the tty's device (ttyACM: the interface; ttyUSB: the usb-serial port below it).
-std::string UsbProduct(const fs::path& device)
-{
+std::string UsbProduct(const fs::path& device) {
     std::error_code error;
     fs::path dir = fs::canonical(fs::path("/sys/class/tty") / device.filename() / "device", error);
     for (int level = 0; !error && level < 3 && dir.has_relative_path(); ++level) {
@@ -30,16 +31,14 @@ std::string UsbProduct(const fs::path& device)
     return {};
 }
 
-bool HeldByThisProcess(const std::string& path)
-{
+bool HeldByThisProcess(const std::string& path) {
     struct stat held {};
     struct stat device {};
     return g_hPort && fstat(g_hPort.Fd(), &held) == 0 && stat(path.c_str(), &device) == 0 &&
            S_ISCHR(device.st_mode) && held.st_rdev == device.st_rdev;
 }
 
-std::string GroupOf(const std::string& path)
-{
+std::string GroupOf(const std::string& path) {
     struct stat device {};
     if (stat(path.c_str(), &device) != 0)
         return {};
@@ -49,8 +48,7 @@ std::string GroupOf(const std::string& path)
 
 } // namespace
 
-std::string DescribePortDevice(int n)
-{
+std::string DescribePortDevice(int n) {
     const std::string path = ComDevicePath(n);
     if (path.empty())
         return {};
@@ -66,8 +64,7 @@ std::string DescribePortDevice(int n)
     return text;
 }
 
-std::string ExplainPortAccess(int n)
-{
+std::string ExplainPortAccess(int n) {
     const std::string path = ComDevicePath(n);
     switch (CheckPortAccess(n)) {
     case PortAccess::NoPermission:

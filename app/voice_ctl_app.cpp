@@ -2,16 +2,14 @@
 
 #include "app/voice_ctl_dlg.h"
 
-CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv)
-{
+CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The application's title, which every message box carries: applicationDisplayName()
     // gives it. Set as the name rather than the display name, because X11 and Wayland
     // append a display name to every window caption, and the captions are fixed texts.
     setApplicationName(QStringLiteral("ORVANTIS"));
 }
 
-int CVoiceCtlApp::InitInstance()
-{
+int CVoiceCtlApp::InitInstance() {
     CVoiceCtlDlg dialog;
     dialog.DoModal();
     return 0;

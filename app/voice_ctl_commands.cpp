@@ -9,8 +9,7 @@
 #include <QComboBox>
 
 void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries,
-                                     bool purgePlain)
-{
+                                     bool purgePlain) {
     if (!g_hPort) {
         ShowMessage(this, QStringLiteral("请连接设备"));
         return;
@@ -19,9 +18,8 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     // the last taken segment text back for all of them.
     if (payload != CommandPayload::NoPayload)
         Take();
-    const CommandProtocol protocol = m_cbProtocol->currentIndex() == 1
-                                         ? CommandProtocol::ModbusRtu
-                                         : CommandProtocol::Plain;
+    const CommandProtocol protocol =
+        m_cbProtocol->currentIndex() == 1 ? CommandProtocol::ModbusRtu : CommandProtocol::Plain;
     const Bytes request = BuildCommandRequest(protocol, static_cast<uint8_t>(m_nDevAddr), code,
                                               payload, m_strSegment.toStdString());
     m_strSend = QString::fromStdString(HexText(request));

@@ -17,8 +17,7 @@ constexpr int kFallbackRate = 9600;
 
 } // namespace
 
-void CVoiceCtlDlg::OnOpenPort()
-{
+void CVoiceCtlDlg::OnOpenPort() {
     CConnectDlg dialog(this);
     if (dialog.DoModal() != 1)
         return;
@@ -43,11 +42,12 @@ void CVoiceCtlDlg::OnOpenPort()
     Push();
 }
 
-int CVoiceCtlDlg::ProbeDevice()
-{
+int CVoiceCtlDlg::ProbeDevice() {
     // No purge first: the open has just purged the port.
     WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
     return ReceiveProbeReply() ? 1 : 0;
 }
 
-void CVoiceCtlDlg::OnClosePort() { ClosePort(); }
+void CVoiceCtlDlg::OnClosePort() {
+    ClosePort();
+}

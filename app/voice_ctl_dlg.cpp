@@ -3,11 +3,11 @@
 #include "app/about_dlg.h"
 #include "app/window_menu.h"
 #include "controls/skin_button.h"
+#include "protocol/text_number.h"
 #include "res/dialog_102.h"
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
-#include "protocol/text_number.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -28,8 +28,7 @@ constexpr QPoint kHintPosition{400, 430}; // client pixels, below the command gr
 constexpr std::array kSkinnedButtons{IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET,
                                      IDC_CHANNEL_SET, IDC_STOP};
 
-QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent)
-{
+QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
     if (std::ranges::find(kSkinnedButtons, row.id) == kSkinnedButtons.end())
         return nullptr;
     auto* button = new CSkinButton(parent);
@@ -40,21 +39,15 @@ QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent)
 } // namespace
 
 CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
-    : TemplateDialog(kDialog102, parent, MakeMainControl),
-      m_btnPlay(Button(IDC_PLAY)),
-      m_btnChannelSet(Button(IDC_CHANNEL_SET)),
-      m_btnUnifiedSet(Button(IDC_UNIFIED_SET)),
-      m_btnClosePort(Button(IDC_CLOSE_PORT)),
-      m_btnOpenPort(Button(IDC_OPEN_PORT)),
-      m_btnStop(Button(IDC_STOP)),
-      m_cbProtocol(Combo(IDC_PROTOCOL)),
-      m_hIcon(QStringLiteral(":/icons/128.svg"))
-{
+    : TemplateDialog(kDialog102, parent, MakeMainControl), m_btnPlay(Button(IDC_PLAY)),
+      m_btnChannelSet(Button(IDC_CHANNEL_SET)), m_btnUnifiedSet(Button(IDC_UNIFIED_SET)),
+      m_btnClosePort(Button(IDC_CLOSE_PORT)), m_btnOpenPort(Button(IDC_OPEN_PORT)),
+      m_btnStop(Button(IDC_STOP)), m_cbProtocol(Combo(IDC_PROTOCOL)),
+      m_hIcon(QStringLiteral(":/icons/128.svg")) {
     OnInitDialog();
 }
 
-void CVoiceCtlDlg::OnInitDialog()
-{
+void CVoiceCtlDlg::OnInitDialog() {
     Push();
     // Longer segment texts are refused where they are typed.
     Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
@@ -82,50 +75,43 @@ void CVoiceCtlDlg::OnInitDialog()
     connect(m_btnChannelSet, &QPushButton::clicked, this, &CVoiceCtlDlg::OnChannelSettings);
     for (const DeviceCommand& command : kDeviceCommands) {
         connect(Button(command.controlId), &QPushButton::clicked, this, [this, &command] {
-            SendDeviceCommand(command.code, command.payload, command.huntTries,
-                              command.purgePlain);
+            SendDeviceCommand(command.code, command.payload, command.huntTries, command.purgePlain);
         });
     }
 }
 
-void CVoiceCtlDlg::Take()
-{
+void CVoiceCtlDlg::Take() {
     m_strSend = Edit(IDC_SEND)->text();
     m_strReply = Text(IDC_REPLY)->text();
     m_strSegment = Edit(IDC_SEGMENT)->text();
     m_strStatus = Text(IDC_STATUS)->text();
 }
 
-void CVoiceCtlDlg::Push()
-{
+void CVoiceCtlDlg::Push() {
     Edit(IDC_SEND)->setText(m_strSend);
     Text(IDC_REPLY)->setText(m_strReply);
     Edit(IDC_SEGMENT)->setText(m_strSegment);
     Text(IDC_STATUS)->setText(m_strStatus);
 }
 
-void CVoiceCtlDlg::OnAbout()
-{
+void CVoiceCtlDlg::OnAbout() {
     CAboutDlg about(m_hIcon, this);
     about.DoModal();
 }
 
-void CVoiceCtlDlg::OnUnifiedSettings()
-{
+void CVoiceCtlDlg::OnUnifiedSettings() {
     CUnifiedSetDlg dialog(this);
     dialog.DoModal();
     m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
 }
 
-void CVoiceCtlDlg::OnChannelSettings()
-{
+void CVoiceCtlDlg::OnChannelSettings() {
     CChannelSetDlg dialog(this);
     dialog.DoModal();
     m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
 }
 
-void CVoiceCtlDlg::paintEvent(QPaintEvent* event)
-{
+void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {
     TemplateDialog::paintEvent(event);
     // The reminder stays on the window: a written rate or ID needs a power cycle.
     QPainter painter(this);
@@ -134,7 +120,6 @@ void CVoiceCtlDlg::paintEvent(QPaintEvent* event)
                      QStringLiteral("设置成功后，语音控制器需断电重启!"));
 }
 
-void CVoiceCtlDlg::contextMenuEvent(QContextMenuEvent* event)
-{
+void CVoiceCtlDlg::contextMenuEvent(QContextMenuEvent* event) {
     m_windowMenu->popup(event->globalPos());
 }

@@ -3,8 +3,7 @@
 #include <QMenu>
 #include <QWidget>
 
-QMenu* MakeWindowMenu(QWidget* window, const QString& aboutText, std::function<void()> onAbout)
-{
+QMenu* MakeWindowMenu(QWidget* window, const QString& aboutText, std::function<void()> onAbout) {
     auto* menu = new QMenu(window);
     menu->addAction(QStringLiteral("关闭"), window, &QWidget::close);
     if (!aboutText.isEmpty()) {

@@ -14,8 +14,7 @@
 // A simulated device published as COM1 through ORVANTIS_PORT_DIR.
 class BenchDevice {
 public:
-    explicit BenchDevice(ZarqOptions options) : m_device(std::move(options))
-    {
+    explicit BenchDevice(ZarqOptions options) : m_device(std::move(options)) {
         m_ok = m_dir.isValid() && m_device.Start();
         if (m_ok) {
             const std::string dir = m_dir.path().toStdString();
@@ -32,16 +31,16 @@ private:
     bool m_ok = false;
 };
 
-inline double Milliseconds(std::chrono::steady_clock::duration d)
-{
+inline double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-inline double Median(std::vector<double> values)
-{
+inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Widgets without a display, unless the caller chose a platform.
-inline void UseOffscreenByDefault() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+inline void UseOffscreenByDefault() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}

@@ -26,8 +26,7 @@ constexpr const char* kChildFlag = "--window";
 class ExposeWatch : public QObject {
 public:
     explicit ExposeWatch(CVoiceCtlDlg& window) : m_window(window) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && !m_seen && m_window.windowHandle()->isExposed()) {
             m_seen = true;
             std::fputs("exposed\n", stdout);
@@ -42,8 +41,7 @@ private:
     bool m_seen = false;
 };
 
-int RunWindow(int argc, char** argv)
-{
+int RunWindow(int argc, char** argv) {
     CVoiceCtlApp app(argc, argv);
     CVoiceCtlDlg window;
     window.winId(); // makes the QWindow to watch
@@ -58,8 +56,7 @@ struct Sample {
     long maxRssKb = 0;
 };
 
-Sample MeasureOnce(char* self)
-{
+Sample MeasureOnce(char* self) {
     int out[2];
     if (pipe(out) != 0)
         return {};
@@ -77,7 +74,8 @@ Sample MeasureOnce(char* self)
     close(out[1]);
     Sample sample;
     char line[16] = {};
-    if (spawned == 0 && read(out[0], line, sizeof line - 1) > 0 && std::strncmp(line, "exposed", 7) == 0)
+    if (spawned == 0 && read(out[0], line, sizeof line - 1) > 0 &&
+        std::strncmp(line, "exposed", 7) == 0)
         sample.ms = Milliseconds(std::chrono::steady_clock::now() - start);
     close(out[0]);
     int status = 0;
@@ -89,8 +87,7 @@ Sample MeasureOnce(char* self)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     UseOffscreenByDefault();
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunWindow(argc, argv);

@@ -31,8 +31,7 @@ constexpr Case kCases[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     UseOffscreenByDefault();
     QApplication app(argc, argv);
     ZarqOptions options;

@@ -24,8 +24,7 @@ constexpr double kProbePauseMs = 5;
 constexpr double kProbeReadTimeoutMs = 6 + 100;
 
 // Presses "确定" in the port dialog as soon as it shows.
-void AcceptPortDialog()
-{
+void AcceptPortDialog() {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer] {
         if (auto* dialog = qobject_cast<TemplateDialog*>(QApplication::activeModalWidget())) {
@@ -38,8 +37,7 @@ void AcceptPortDialog()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     UseOffscreenByDefault();
     QApplication app(argc, argv);
     ZarqOptions options;

@@ -9,8 +9,7 @@ constexpr std::array<std::pair<int, std::string_view>, 1> kStrings{{
 }};
 } // namespace
 
-std::string_view LoadStringResource(int id)
-{
+std::string_view LoadStringResource(int id) {
     for (const auto& [key, text] : kStrings)
         if (key == id)
             return text;

@@ -4,15 +4,13 @@
 #include <QMessageBox>
 
 namespace {
-MessageSink& Sink()
-{
+MessageSink& Sink() {
     static MessageSink sink;
     return sink;
 }
 } // namespace
 
-void ShowMessage(QWidget* owner, const QString& text)
-{
+void ShowMessage(QWidget* owner, const QString& text) {
     if (Sink()) {
         Sink()(text);
         return;
@@ -22,4 +20,6 @@ void ShowMessage(QWidget* owner, const QString& text)
     box.exec();
 }
 
-void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+void SetMessageSink(MessageSink sink) {
+    Sink() = std::move(sink);
+}

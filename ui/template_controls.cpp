@@ -13,8 +13,7 @@ namespace {
 // A Windows combo's selection follows typing only as far as an exact item match: text
 // that matches no item leaves no selection (index -1), yet the typed text stays. Typing
 // sends no selection change, as on Windows.
-void TrackTypedText(QComboBox* combo, const QString& text)
-{
+void TrackTypedText(QComboBox* combo, const QString& text) {
     QLineEdit* edit = combo->lineEdit();
     const int cursor = edit->cursorPosition();
     const QSignalBlocker blocker(combo);
@@ -24,8 +23,7 @@ void TrackTypedText(QComboBox* combo, const QString& text)
     edit->setCursorPosition(cursor);
 }
 
-QComboBox* MakeCombo(QWidget* parent, bool sorted)
-{
+QComboBox* MakeCombo(QWidget* parent, bool sorted) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     // Enter in the edit field must never add the typed text to the list.
@@ -44,8 +42,7 @@ QComboBox* MakeCombo(QWidget* parent, bool sorted)
 
 // A Windows group box: the caption sits on the frame's top line, which runs at half the
 // caption's height below the control's top, so controls placed for Windows fit inside.
-QGroupBox* MakeGroupBox(QWidget* parent, const QString& text)
-{
+QGroupBox* MakeGroupBox(QWidget* parent, const QString& text) {
     auto* box = new QGroupBox(text, parent);
     box->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
@@ -54,8 +51,7 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& text)
     return box;
 }
 
-QLabel* MakeText(QWidget* parent, const char* text, bool framed)
-{
+QLabel* MakeText(QWidget* parent, const char* text, bool framed) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (framed)
@@ -65,8 +61,7 @@ QLabel* MakeText(QWidget* parent, const char* text, bool framed)
 
 } // namespace
 
-QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent)
-{
+QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent) {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
     case ControlKind::PushButton:

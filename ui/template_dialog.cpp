@@ -13,8 +13,7 @@
 
 namespace {
 
-QRect PixelRect(const ControlTemplate& row, const QWidget* control)
-{
+QRect PixelRect(const ControlTemplate& row, const QWidget* control) {
     int height = DluToPixelsY(row.cy);
     // A combo's template height includes its drop-down list; the closed box is one line.
     if (qobject_cast<const QComboBox*>(control))
@@ -28,8 +27,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
                                const ControlFactory& factory)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_template(dialogTemplate)
-{
+      m_template(dialogTemplate) {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setFont(DialogFont());
     setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
@@ -52,23 +50,31 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
     }
 }
 
-QWidget* TemplateDialog::Control(int id) const { return m_controls.value(id); }
+QWidget* TemplateDialog::Control(int id) const {
+    return m_controls.value(id);
+}
 
-QPushButton* TemplateDialog::Button(int id) const
-{
+QPushButton* TemplateDialog::Button(int id) const {
     return qobject_cast<QPushButton*>(Control(id));
 }
 
-QComboBox* TemplateDialog::Combo(int id) const { return qobject_cast<QComboBox*>(Control(id)); }
+QComboBox* TemplateDialog::Combo(int id) const {
+    return qobject_cast<QComboBox*>(Control(id));
+}
 
-QCheckBox* TemplateDialog::Check(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
+QCheckBox* TemplateDialog::Check(int id) const {
+    return qobject_cast<QCheckBox*>(Control(id));
+}
 
-QLineEdit* TemplateDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
+QLineEdit* TemplateDialog::Edit(int id) const {
+    return qobject_cast<QLineEdit*>(Control(id));
+}
 
-QLabel* TemplateDialog::Text(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+QLabel* TemplateDialog::Text(int id) const {
+    return qobject_cast<QLabel*>(Control(id));
+}
 
-void TemplateDialog::keyPressEvent(QKeyEvent* event)
-{
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter) {
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
@@ -79,6 +85,10 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-int TemplateDialog::DoModal() { return exec(); }
+int TemplateDialog::DoModal() {
+    return exec();
+}
 
-void TemplateDialog::reject() { done(IDCANCEL); }
+void TemplateDialog::reject() {
+    done(IDCANCEL);
+}

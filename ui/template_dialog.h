@@ -19,8 +19,12 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 // Dialog units at the fixed base units of "宋体" 9 pt: 6 × 12 pixels per 4 × 8 units.
-constexpr int DluToPixelsX(int x) { return x * 6 / 4; }
-constexpr int DluToPixelsY(int y) { return y * 12 / 8; }
+constexpr int DluToPixelsX(int x) {
+    return x * 6 / 4;
+}
+constexpr int DluToPixelsY(int y) {
+    return y * 12 / 8;
+}
 
 class TemplateDialog : public QDialog {
     Q_OBJECT

@@ -23,20 +23,17 @@ constexpr int kModbus = 1;
 class CommandsTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         m_ports = std::make_unique<SimulatedPorts>();
         m_window = std::make_unique<CVoiceCtlDlg>();
         m_window->show();
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_window.reset();
         m_ports.reset();
     }
 
-    void commandTable_data()
-    {
+    void commandTable_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QString>("request");
@@ -49,6 +46,7 @@ private slots:
             const char* modbus;
         };
         // Segment text "3"; the device answers with address 1.
+        // clang-format off
         const Row rows[] = {
             {"放音", IDC_PLAY, "F0 01 06 04 03 FE ", "F0 01 06 04 00 FB ", "01 06 00 04 00 03 88 0A "},
             {"循环放音", IDC_LOOP_PLAY, "F0 01 06 0B 03 05 ", "F0 01 06 0B 00 02 ", "01 06 00 0B 00 03 B8 09 "},
@@ -66,14 +64,16 @@ private slots:
             {"备用1", IDC_SPARE1, "F0 01 05 11 07 ", "F0 01 06 11 00 08 ", "01 06 00 11 00 00 D9 CF "},
             {"备用2", IDC_SPARE2, "F0 01 05 12 08 ", "F0 01 06 12 00 09 ", "01 06 00 12 00 00 29 CF "},
         };
+        // clang-format on
         for (const Row& row : rows) {
-            QTest::addRow("%s 普通", row.name) << row.button << kPlain << row.plain << row.plainReply;
+            QTest::addRow("%s 普通", row.name)
+                << row.button << kPlain << row.plain << row.plainReply;
             // The device echoes a Modbus write.
-            QTest::addRow("%s ModBus RTU", row.name) << row.button << kModbus << row.modbus << row.modbus;
+            QTest::addRow("%s ModBus RTU", row.name)
+                << row.button << kModbus << row.modbus << row.modbus;
         }
     }
-    void commandTable()
-    {
+    void commandTable() {
         QFETCH(int, button);
         QFETCH(int, protocol);
         QFETCH(QString, request);
@@ -85,12 +85,12 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }
 
-    void segmentTexts_data()
-    {
+    void segmentTexts_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("request");
+        // clang-format off
         QTest::newRow("play 1 2 3") << IDC_PLAY << kPlain << "1 2 3" << "F0 01 08 04 01 02 03 03 ";
         QTest::newRow("play 200 is 128") << IDC_PLAY << kPlain << "200" << "F0 01 06 04 80 7B ";
         QTest::newRow("play 0 sends none") << IDC_PLAY << kPlain << "0" << "F0 01 05 04 FA ";
@@ -106,9 +106,9 @@ private slots:
         QTest::newRow("loop -1 low 8 bits") << IDC_LOOP_PLAY << kPlain << "-1" << "F0 01 06 0B FF 01 ";
         QTest::newRow("loop empty sends 0") << IDC_LOOP_PLAY << kPlain << "" << "F0 01 06 0B 00 02 ";
         QTest::newRow("no protocol selected is plain") << IDC_PAUSE << -1 << "" << "F0 01 05 09 FF ";
+        // clang-format on
     }
-    void segmentTexts()
-    {
+    void segmentTexts() {
         QFETCH(int, button);
         QFETCH(int, protocol);
         QFETCH(QString, segment);
@@ -119,8 +119,7 @@ private slots:
         QCOMPARE(Hex(Sent(device)), request);
     }
 
-    void longSegmentListStaysWithinOneFrame()
-    {
+    void longSegmentListStaysWithinOneFrame() {
         // 127 blanks are 127 empty tokens, each segment 1: only 123 of them fit.
         ZarqDevice& device = ConnectTo({});
         Run(IDC_PLAY, kPlain, QString(kMaxSegmentText, QLatin1Char(' ')));
@@ -130,30 +129,26 @@ private slots:
         QVERIFY(std::all_of(frame.begin() + 4, frame.end() - 1, [](uint8_t b) { return b == 1; }));
     }
 
-    void addressIsTheLow8Bits()
-    {
+    void addressIsTheLow8Bits() {
         ZarqDevice& device = ConnectTo({});
         m_window->m_nDevAddr = 257;
         Run(IDC_PAUSE, kPlain, QString());
         QCOMPARE(Hex(Sent(device)), QStringLiteral("F0 01 05 09 FF "));
     }
 
-    void commandWithoutPayloadPutsBackTheTakenSegment()
-    {
+    void commandWithoutPayloadPutsBackTheTakenSegment() {
         ConnectTo({});
         Run(IDC_PLAY, kPlain, QStringLiteral("3"));
         Run(IDC_PAUSE, kPlain, QStringLiteral("9"));
         QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("3"));
     }
 
-    void withoutPortEveryButtonAsksToConnect_data()
-    {
+    void withoutPortEveryButtonAsksToConnect_data() {
         QTest::addColumn<int>("button");
         for (const DeviceCommand& command : kDeviceCommands)
             QTest::newRow(command.handler) << command.controlId;
     }
-    void withoutPortEveryButtonAsksToConnect()
-    {
+    void withoutPortEveryButtonAsksToConnect() {
         QFETCH(int, button);
         m_window->Edit(IDC_SEND)->setText(QStringLiteral("AA "));
         const MessageRecorder messages;
@@ -164,15 +159,13 @@ private slots:
         QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("4"));
     }
 
-    void strayByteBeforeTheReply_data()
-    {
+    void strayByteBeforeTheReply_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("reply");
         QTest::newRow("放音 hunts past it") << IDC_PLAY << "F0 01 06 04 00 FB ";
         QTest::newRow("暂停 gives up") << IDC_PAUSE << "";
     }
-    void strayByteBeforeTheReply()
-    {
+    void strayByteBeforeTheReply() {
         QFETCH(int, button);
         QFETCH(QString, reply);
         FaultSwitches faults;
@@ -182,8 +175,7 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }
 
-    void modbusReplyWithBadCrcIsNotShown()
-    {
+    void modbusReplyWithBadCrcIsNotShown() {
         FaultSwitches faults;
         faults.corruptChecksum = true;
         ConnectTo(faults);
@@ -193,8 +185,7 @@ private slots:
     }
 
 private:
-    ZarqDevice& ConnectTo(FaultSwitches faults)
-    {
+    ZarqDevice& ConnectTo(FaultSwitches faults) {
         ZarqDevice& device = m_ports->Add(1);
         // "确定" with COM1 selected.
         const ModalDriver driver([](QDialog& dialog) {
@@ -208,16 +199,14 @@ private:
     }
 
     // Types the segment text, chooses the protocol and presses the button.
-    void Run(int button, int protocol, const QString& segment)
-    {
+    void Run(int button, int protocol, const QString& segment) {
         m_window->Edit(IDC_SEGMENT)->setText(segment);
         m_window->m_cbProtocol->setCurrentIndex(protocol);
         QTest::mouseClick(m_window->Button(button), Qt::LeftButton);
     }
 
     // The first frame on the line since ConnectTo; empty when none came.
-    static Bytes Sent(const ZarqDevice& device)
-    {
+    static Bytes Sent(const ZarqDevice& device) {
         return device.WaitForFrames(1, 2s) ? device.Frames().front().bytes : Bytes();
     }
 

@@ -25,8 +25,7 @@ namespace {
 
 const Bytes kProbe(kProbeRequest.begin(), kProbeRequest.end());
 
-QStringList Items(const QComboBox* combo)
-{
+QStringList Items(const QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
@@ -34,8 +33,7 @@ QStringList Items(const QComboBox* combo)
 }
 
 // The port dialog's texts below the list: the device line and the access line.
-QStringList InfoLines(QDialog& dialog)
-{
+QStringList InfoLines(QDialog& dialog) {
     QStringList lines;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         if (label->text() != QStringLiteral("端口:"))
@@ -48,20 +46,17 @@ QStringList InfoLines(QDialog& dialog)
 class ConnectionTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         m_ports = std::make_unique<SimulatedPorts>();
         m_window = std::make_unique<CVoiceCtlDlg>();
         m_window->show();
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_window.reset();
         m_ports.reset();
     }
 
-    void scanStopsAtTheAnsweringRate_data()
-    {
+    void scanStopsAtTheAnsweringRate_data() {
         QTest::addColumn<int>("rate");
         QTest::addColumn<QList<int>>("probed");
         QTest::newRow("9600") << 9600 << QList<int>{9600};
@@ -69,8 +64,7 @@ private slots:
         QTest::newRow("115200") << 115200
                                 << QList<int>{9600, 4800, 14400, 19200, 38400, 57600, 115200};
     }
-    void scanStopsAtTheAnsweringRate()
-    {
+    void scanStopsAtTheAnsweringRate() {
         QFETCH(int, rate);
         QFETCH(QList<int>, probed);
         ZarqOptions options;
@@ -87,8 +81,7 @@ private slots:
         QCOMPARE(speeds, probed);
     }
 
-    void noAnswerLeavesThePortOpenAt9600_data()
-    {
+    void noAnswerLeavesThePortOpenAt9600_data() {
         QTest::addColumn<FaultSwitches>("faults");
         FaultSwitches silent, wrongSum, shortReply;
         silent.silent = true;
@@ -98,8 +91,7 @@ private slots:
         QTest::newRow("wrong frame sum") << wrongSum;
         QTest::newRow("five of six bytes") << shortReply;
     }
-    void noAnswerLeavesThePortOpenAt9600()
-    {
+    void noAnswerLeavesThePortOpenAt9600() {
         QFETCH(FaultSwitches, faults);
         ZarqOptions options;
         options.faults = faults;
@@ -115,8 +107,7 @@ private slots:
         QCOMPARE(device.Frames().front(), pause);
     }
 
-    void noPortsGiveAPortError()
-    {
+    void noPortsGiveAPortError() {
         QStringList items{QStringLiteral("not empty")};
         Connect([&](CConnectDlg& dialog) { items = Items(dialog.m_cbPort); });
         QCOMPARE(items, QStringList());
@@ -124,8 +115,7 @@ private slots:
         QVERIFY(!g_hPort);
     }
 
-    void listIsSortedAsTextWithTheFirstSelected()
-    {
+    void listIsSortedAsTextWithTheFirstSelected() {
         ZarqDevice& device = m_ports->Add(1);
         m_ports->Link(2, device.SlavePath());
         m_ports->Link(10, device.SlavePath());
@@ -143,14 +133,13 @@ private slots:
         QCOMPARE(itemHeight, 15);
         QCOMPARE(items, (QStringList{"COM1", "COM10", "COM2"}));
         QCOMPARE(selected, QStringLiteral("COM1"));
-        const QString deviceLine = QString::fromStdString("COM1: " + m_ports->PathOf(1) + " → " +
-                                                          device.SlavePath());
+        const QString deviceLine =
+            QString::fromStdString("COM1: " + m_ports->PathOf(1) + " → " + device.SlavePath());
         QVERIFY2(info.contains(deviceLine), qPrintable(info.join('|')));
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
     }
 
-    void portsNotOfferedAreExplained()
-    {
+    void portsNotOfferedAreExplained() {
         ZarqDevice& device = m_ports->Add(1);
         m_ports->Add(2);
         // Another program holds COM2.
@@ -178,15 +167,13 @@ private slots:
                  qPrintable(info.join('|')));
     }
 
-    void dismissingTheDialogChangesNothing_data()
-    {
+    void dismissingTheDialogChangesNothing_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("取消") << 0;
         QTest::newRow("Esc") << 1;
         QTest::newRow("close box") << 2;
     }
-    void dismissingTheDialogChangesNothing()
-    {
+    void dismissingTheDialogChangesNothing() {
         QFETCH(int, how);
         ZarqDevice& device = m_ports->Add(1);
         m_ports->Add(2);
@@ -208,15 +195,13 @@ private slots:
         QCOMPARE(device.Frames().size(), std::size_t(1));
     }
 
-    void enterInThePortListActsAsOk()
-    {
+    void enterInThePortListActsAsOk() {
         m_ports->Add(4);
         Connect([](CConnectDlg& dialog) { QTest::keyClick(dialog.m_cbPort, Qt::Key_Return); });
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600"));
     }
 
-    void typedNameIsNeverUsed()
-    {
+    void typedNameIsNeverUsed() {
         m_ports->Add(4);
         int indexAfterTyping = 0;
         Connect([&](CConnectDlg& dialog) {
@@ -229,8 +214,7 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("端口错误"));
     }
 
-    void closingThePortKeepsTheStatus()
-    {
+    void closingThePortKeepsTheStatus() {
         m_ports->Add(1);
         Connect();
         const QString connected = Status();
@@ -248,8 +232,7 @@ private slots:
 private:
     // Presses "打开串口"; `inDialog` runs in the port dialog, which then gets "确定"
     // unless it was ended there.
-    void Connect(const std::function<void(CConnectDlg&)>& inDialog = {})
-    {
+    void Connect(const std::function<void(CConnectDlg&)>& inDialog = {}) {
         const ModalDriver driver([&](QDialog& shown) {
             auto& dialog = static_cast<CConnectDlg&>(shown);
             if (inDialog)

@@ -19,22 +19,22 @@
 
 namespace {
 // Text is drawn antialiased: its pixels are red, not all of them pure red.
-bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; }
+bool IsRed(const QColor& c) {
+    return c.red() > 200 && c.green() < 90 && c.blue() < 90;
+}
 } // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         m_window = std::make_unique<CVoiceCtlDlg>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanup() { m_window.reset(); }
 
-    void startsDisconnectedWithEmptyFields()
-    {
+    void startsDisconnectedWithEmptyFields() {
         CVoiceCtlDlg& w = *m_window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Talvenco-录音软件-ZARQ"));
         QCOMPARE(w.Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
@@ -56,8 +56,7 @@ private slots:
         SaveScreenshot(w, QStringLiteral("main_window"));
     }
 
-    void controlsSitAtTheirDialogUnits()
-    {
+    void controlsSitAtTheirDialogUnits() {
         for (const ControlTemplate& row : kDialog102.controls) {
             if (row.id == IDC_STATIC || row.kind == ControlKind::ComboBox)
                 continue;
@@ -66,23 +65,23 @@ private slots:
         }
     }
 
-    void everyControlIsReachableByThePointer()
-    {
+    void everyControlIsReachableByThePointer() {
         // A group box made after the controls it frames must not cover them.
         for (const ControlTemplate& row : kDialog102.controls) {
             if (row.id == IDC_STATIC)
                 continue;
             QWidget* control = m_window->Control(row.id);
             QWidget* hit = m_window->childAt(control->geometry().center());
-            QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(QString::number(row.id)));
+            QVERIFY2(hit == control || control->isAncestorOf(hit),
+                     qPrintable(QString::number(row.id)));
         }
     }
 
-    void tabOrderIsTemplateOrder()
-    {
+    void tabOrderIsTemplateOrder() {
         QList<QWidget*> expected;
         for (const ControlTemplate& row : kDialog102.controls)
-            if (QWidget* control = m_window->Control(row.id); control && control->focusPolicy() & Qt::TabFocus)
+            if (QWidget* control = m_window->Control(row.id);
+                control && control->focusPolicy() & Qt::TabFocus)
                 expected << control;
         QList<QWidget*> chain;
         QWidget* widget = expected.first();
@@ -95,8 +94,7 @@ private slots:
         QCOMPARE(chain, expected);
     }
 
-    void windowMenuEndsWithTheAboutItem()
-    {
+    void windowMenuEndsWithTheAboutItem() {
         const QList<QAction*> items = m_window->WindowMenu()->actions();
         QCOMPARE(items.size(), 3);
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
@@ -104,14 +102,12 @@ private slots:
         QCOMPARE(items[2]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
     }
 
-    void windowMenuOpens_data()
-    {
+    void windowMenuOpens_data() {
         QTest::addColumn<bool>("byKey");
         QTest::newRow("Alt+Space") << true;
         QTest::newRow("context menu on the client area") << false;
     }
-    void windowMenuOpens()
-    {
+    void windowMenuOpens() {
         QFETCH(bool, byKey);
         if (byKey) {
             QTest::keyClick(m_window.get(), Qt::Key_Space, Qt::AltModifier);
@@ -124,15 +120,13 @@ private slots:
         m_window->WindowMenu()->close();
     }
 
-    void windowMenuWithoutAboutTextHasNoSeparator()
-    {
+    void windowMenuWithoutAboutTextHasNoSeparator() {
         const QMenu* menu = MakeWindowMenu(m_window.get(), QString(), [] {});
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("关闭"));
     }
 
-    void aboutBoxOpensModallyAndCloses()
-    {
+    void aboutBoxOpensModallyAndCloses() {
         QString title;
         QSize size;
         const ModalDriver driver([&](QDialog& about) {
@@ -150,8 +144,7 @@ private slots:
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
     }
 
-    void messageBoxCarriesTheApplicationTitle()
-    {
+    void messageBoxCarriesTheApplicationTitle() {
         QString title, text;
         int buttons = 0;
         bool iconless = false;
@@ -171,15 +164,13 @@ private slots:
         QVERIFY(iconless);
     }
 
-    void endingKeys_data()
-    {
+    void endingKeys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ends");
         QTest::newRow("Esc ends as cancel") << int(Qt::Key_Escape) << true;
         QTest::newRow("Enter in the segment field does not end") << int(Qt::Key_Return) << false;
     }
-    void endingKeys()
-    {
+    void endingKeys() {
         QFETCH(int, key);
         QFETCH(bool, ends);
         CVoiceCtlDlg& w = *m_window;
@@ -197,16 +188,14 @@ private slots:
         QCOMPARE(visibleAfterKey, !ends);
     }
 
-    void closeItemEndsTheRun()
-    {
+    void closeItemEndsTheRun() {
         CVoiceCtlDlg& w = *m_window;
         w.hide();
         const ModalDriver driver([&](QDialog&) { w.WindowMenu()->actions().first()->trigger(); });
         QCOMPARE(w.DoModal(), IDCANCEL);
     }
 
-    void redHintOnEveryPaint()
-    {
+    void redHintOnEveryPaint() {
         // Painted at client pixel (400, 430): red pixels start there, none above or left.
         for (int paint = 0; paint < 2; ++paint) {
             const QImage image = m_window->grab().toImage();
@@ -222,8 +211,7 @@ private slots:
         }
     }
 
-    void segmentFieldTakesAtMost127Characters()
-    {
+    void segmentFieldTakesAtMost127Characters() {
         QLineEdit* field = m_window->Edit(IDC_SEGMENT);
         QTest::keyClicks(field, QString(130, QLatin1Char('1')));
         QCOMPARE(field->text().size(), 127);
