@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kItemHeight = 15; // pixels, as the list always had
+constexpr int kItemHeight = 15; // pixels per list entry
 
 // Where the explanations go: below the template's controls, which stay where they are.
 constexpr int kInfoTop = DluToPixelsY(84);
