@@ -4,8 +4,10 @@
 #include "line_settings.h"
 #include "port_open.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -85,14 +87,17 @@ namespace {
 // moved, or -1 on a hang-up or an I/O error.
 template <class Io> int TimedTransfer(int fd, int n, short events, Io io) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(n + 100);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(n) + std::chrono::milliseconds(100);
     int moved = 0;
     while (moved < n) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             break;
         pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        // A negative time-out would make poll wait for ever.
+        const int ready =
+            poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -119,12 +124,14 @@ int WritePort(const uint8_t* bytes, int n) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
     const int fd = g_hPort.Fd();
-    return TimedTransfer(fd, n, POLLOUT, [&](int done) { return write(fd, bytes + done, n - done); });
+    return TimedTransfer(fd, n, POLLOUT,
+                         [&](int done) { return write(fd, bytes + done, n - done); });
 }
 
 int ReadPort(uint8_t* buffer, int n) {
     if (!g_hPort || n < 0 || (buffer == nullptr && n > 0))
         return -1;
     const int fd = g_hPort.Fd();
-    return TimedTransfer(fd, n, POLLIN, [&](int done) { return read(fd, buffer + done, n - done); });
+    return TimedTransfer(fd, n, POLLIN,
+                         [&](int done) { return read(fd, buffer + done, n - done); });
 }

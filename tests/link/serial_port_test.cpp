@@ -3,10 +3,14 @@
 #include "link/com_names.h"
 #include "link/line_settings.h"
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <numeric>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <vector>
@@ -53,12 +57,40 @@ TEST(SerialPortClosed, MissingPathFailsAndLeavesNoPort) {
     EXPECT_EQ(OpenPort(nullptr, 9600), 0);
 }
 
-TEST_F(PortFixture, FailedReopenClosesThePortThatWasOpen) {
-    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
-    EXPECT_EQ(OpenPort("/dev/orvantis-no-such-port", 9600), 0);
+// An open that fails at any step closes the port that was open and leaves neither a port,
+// a lock nor the exclusive mode behind.
+struct FailedOpen {
+    const char* name;
+    bool terminal; // the pseudo-terminal; otherwise a plain file
+    int baud;
+};
+
+class FailedReopen : public PortFixture, public ::testing::WithParamInterface<FailedOpen> {};
+
+TEST_P(FailedReopen, LeavesNoPortAndNoExclusiveMode) {
+    const std::string plainFile = (m_dir / "not-a-terminal").string();
+    const UniqueFd created(open(plainFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(created);
+    UniqueFd observer(open(m_pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(observer);
+    ASSERT_EQ(OpenPort("\\\\.\\COM3", 9600), 1);
+
+    const std::string path = GetParam().terminal ? m_pty.SlavePath() : plainFile;
+    EXPECT_EQ(OpenPort(path.c_str(), GetParam().baud), 0);
     EXPECT_FALSE(g_hPort);
+    const uint8_t byte = 0;
+    EXPECT_EQ(WritePort(&byte, 1), -1);
     EXPECT_EQ(PortExists(3), 1);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(observer.Fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedReopen,
+                         ::testing::Values(FailedOpen{"NoTerminal", false, 9600},
+                                           FailedOpen{"RateZero", true, 0},
+                                           FailedOpen{"RateNegative", true, -9600}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortFixture, ReopeningTheSamePathSucceeds) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
@@ -136,13 +168,17 @@ TEST_F(PortFixture, ShortReplyGivesPartialCount) {
     EXPECT_EQ(buffer[3], 0x00);
 }
 
+// A large count gives a time-out of over a second, so "returned early" has a wide margin
+// on a loaded machine.
+constexpr int kLargeCount = 1000;
+
 TEST_F(PortFixture, WaitingBytesAreReturnedWithoutWaitingForTheTimeOut) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
-    DeviceSends({0xF0, 0x00, 0x06, 0x00, 0x10, 0x06});
-    uint8_t buffer[6] = {};
+    DeviceSends(std::vector<uint8_t>(kLargeCount, 0x5A));
+    std::vector<uint8_t> buffer(kLargeCount);
     const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(buffer, 6), 6);
-    EXPECT_LT(MillisecondsSince(start), 53);
+    EXPECT_EQ(ReadPort(buffer.data(), kLargeCount), kLargeCount);
+    EXPECT_LT(MillisecondsSince(start), (kLargeCount + 100) / 2);
 }
 
 TEST_F(PortFixture, BytesArrivingInPiecesAreCollected) {
@@ -172,10 +208,74 @@ TEST_F(PortFixture, PurgeDropsWaitingInput) {
 TEST_F(PortFixture, HangUpOfTheFarSideIsAFailure) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
     m_pty.CloseMaster();
+    std::vector<uint8_t> buffer(kLargeCount);
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(buffer.data(), kLargeCount), -1);
+    EXPECT_LT(MillisecondsSince(start), (kLargeCount + 100) / 2);
+    EXPECT_EQ(WritePort(buffer.data(), 6), -1);
+}
+
+// The time-out of the largest count is still computed without overflow. The kernel fills
+// only what came, so a small buffer serves.
+TEST_F(PortFixture, LargestCountEndsAtAHangUp) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    DeviceSends({0xF0, 0x00});
+    m_pty.CloseMaster();
+    uint8_t buffer[6] = {};
+    EXPECT_EQ(ReadPort(buffer, INT_MAX), -1);
+}
+
+// Fills the line towards the device until it takes no more for a while.
+void FillLine(int fd) {
+    const std::vector<uint8_t> chunk(4096, 0xA5);
+    for (;;) {
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        pollfd entry{fd, POLLOUT, 0};
+        if (poll(&entry, 1, 50) == 0)
+            return;
+    }
+}
+
+TEST_F(PortFixture, WriteOnABlockedLineTimesOutWithAPartialCount) {
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    FillLine(g_hPort.Fd());
+    const std::vector<uint8_t> bytes(50, 0x11);
+    const auto start = Clock::now();
+    const int written = WritePort(bytes.data(), 50);
+    EXPECT_GE(written, 0);
+    EXPECT_LT(written, 50);
+    EXPECT_GE(MillisecondsSince(start), 100);
+}
+
+void IgnoreSignal(int) {}
+
+// Signals that arrive while a read waits neither end it early nor make it fail.
+TEST_F(PortFixture, SignalsDuringAReadAreRetried) {
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal; // no SA_RESTART: poll returns EINTR
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+
+    std::atomic<bool> done{false};
+    const pthread_t reader = pthread_self();
+    std::thread signaller([&] {
+        while (!done) {
+            pthread_kill(reader, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     uint8_t buffer[6] = {};
     const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(buffer, 6), -1);
-    EXPECT_LT(MillisecondsSince(start), 53);
+    const int count = ReadPort(buffer, 6);
+    const long took = MillisecondsSince(start);
+    done = true;
+    signaller.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(count, 0);
+    EXPECT_GE(took, 100);
 }
 
 } // namespace
