@@ -16,11 +16,11 @@ enum class PlayerState { Stopped, Playing, Paused };
 
 struct PlaybackState {
     PlayerState state = PlayerState::Stopped;
-    int segment = 0;            // the current segment 1..128, 0 for none
-    bool loop = false;          // the current segment repeats
-    std::vector<uint8_t> queue; // segments to play after the current one
-    int volume = kStartVolume;  // 0..30
-    bool rs485 = false;         // work-control switches; at power-up as stored
+    int segment = 0;              // the current segment 1..128, 0 for none
+    bool loop = false;            // the current segment repeats
+    std::vector<uint8_t> queue{}; // segments to play after the current one
+    int volume = kStartVolume;    // 0..30
+    bool rs485 = false;           // work-control switches; at power-up as stored
     bool mp3 = false;
     friend bool operator==(const PlaybackState&, const PlaybackState&) = default;
 };

@@ -25,37 +25,6 @@ void PrintTo(const FaultCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-FaultSwitches Silent() {
-    FaultSwitches f;
-    f.silent = true;
-    return f;
-}
-FaultSwitches Stray(int count) {
-    FaultSwitches f;
-    f.strayBytes = count;
-    return f;
-}
-FaultSwitches Late(int ms) {
-    FaultSwitches f;
-    f.extraDelay = std::chrono::milliseconds(ms);
-    return f;
-}
-FaultSwitches Truncated(int count) {
-    FaultSwitches f;
-    f.truncateTo = count;
-    return f;
-}
-FaultSwitches Corrupt() {
-    FaultSwitches f;
-    f.corruptChecksum = true;
-    return f;
-}
-FaultSwitches Trailing(int count) {
-    FaultSwitches f;
-    f.trailingBytes = count;
-    return f;
-}
-
 const Bytes kVolumeReply = ShortReply(1, CMD_VOLUME_UP); // F0 01 06 05 00 FC
 const Bytes kPlayReply = ShortReply(1, CMD_PLAY);
 const ModbusFrame kModbusRequest = BuildWriteRegisterFrame(1, CMD_VOLUME_UP, 0);
@@ -68,30 +37,36 @@ Bytes Inverted(Bytes bytes) {
 
 const FaultCase kFaultCases[] = {
     {"NoFault", {}, Exchange::Probe, {true, {}}},
-    {"SilentProbe", Silent(), Exchange::Probe, {false, {}}},
-    {"SilentCommand", Silent(), Exchange::HuntOfTen, {false, {}}},
-    {"SilentWrite", Silent(), Exchange::WriteConfig, {false, {}}},
-    {"StrayBeforeProbe", Stray(1), Exchange::Probe, {false, {}}},
-    {"StrayBeforeHuntOfOne", Stray(1), Exchange::HuntOfOne, {false, {}}},
-    {"NineStraysHuntOfTen", Stray(9), Exchange::HuntOfTen, {true, kPlayReply}},
-    {"TenStraysHuntOfTen", Stray(10), Exchange::HuntOfTen, {false, {}}},
-    {"StrayBeforeRead", Stray(1), Exchange::ReadConfig, {false, {}}},
-    {"LateProbe", Late(300), Exchange::Probe, {false, {}}},
-    {"LateHuntOfTen", Late(300), Exchange::HuntOfTen, {true, kPlayReply}},
-    {"LateModbus", Late(300), Exchange::Modbus, {false, {}}},
-    {"TruncatedHunt", Truncated(3), Exchange::HuntOfOne, {true, {0xF0, 0x01, 0x06}}},
-    {"TruncatedRead", Truncated(20), Exchange::ReadConfig, {false, {}}},
-    {"TruncatedWrite", Truncated(5), Exchange::WriteConfig, {false, {}}},
-    {"TruncatedModbus", Truncated(7), Exchange::Modbus, {false, {}}},
-    {"CorruptProbe", Corrupt(), Exchange::Probe, {false, {}}},
-    {"CorruptHuntShownAsItCame", Corrupt(), Exchange::HuntOfOne, {true, Inverted(kVolumeReply)}},
-    {"CorruptRead", Corrupt(), Exchange::ReadConfig, {false, {}}},
-    {"CorruptWrite", Corrupt(), Exchange::WriteConfig, {false, {}}},
-    {"CorruptModbus", Corrupt(), Exchange::Modbus, {false, {}}},
-    {"TrailingProbe", Trailing(3), Exchange::Probe, {true, {}}},
-    {"TrailingRead", Trailing(3), Exchange::ReadConfig, {true, {}}},
-    {"TrailingHunt", Trailing(3), Exchange::HuntOfOne, {true, kVolumeReply}},
-    {"TrailingModbus", Trailing(3), Exchange::Modbus, {true, kModbusEcho}},
+    {"SilentProbe", {.silent = true}, Exchange::Probe, {false, {}}},
+    {"SilentCommand", {.silent = true}, Exchange::HuntOfTen, {false, {}}},
+    {"SilentWrite", {.silent = true}, Exchange::WriteConfig, {false, {}}},
+    {"StrayBeforeProbe", {.strayBytes = 1}, Exchange::Probe, {false, {}}},
+    {"StrayBeforeHuntOfOne", {.strayBytes = 1}, Exchange::HuntOfOne, {false, {}}},
+    {"NineStraysHuntOfTen", {.strayBytes = 9}, Exchange::HuntOfTen, {true, kPlayReply}},
+    {"TenStraysHuntOfTen", {.strayBytes = 10}, Exchange::HuntOfTen, {false, {}}},
+    {"StrayBeforeRead", {.strayBytes = 1}, Exchange::ReadConfig, {false, {}}},
+    {"LateProbe", {.extraDelay = std::chrono::milliseconds(300)}, Exchange::Probe, {false, {}}},
+    {"LateHuntOfTen",
+     {.extraDelay = std::chrono::milliseconds(300)},
+     Exchange::HuntOfTen,
+     {true, kPlayReply}},
+    {"LateModbus", {.extraDelay = std::chrono::milliseconds(300)}, Exchange::Modbus, {false, {}}},
+    {"TruncatedHunt", {.truncateTo = 3}, Exchange::HuntOfOne, {true, {0xF0, 0x01, 0x06}}},
+    {"TruncatedRead", {.truncateTo = 20}, Exchange::ReadConfig, {false, {}}},
+    {"TruncatedWrite", {.truncateTo = 5}, Exchange::WriteConfig, {false, {}}},
+    {"TruncatedModbus", {.truncateTo = 7}, Exchange::Modbus, {false, {}}},
+    {"CorruptProbe", {.corruptChecksum = true}, Exchange::Probe, {false, {}}},
+    {"CorruptHuntShownAsItCame",
+     {.corruptChecksum = true},
+     Exchange::HuntOfOne,
+     {true, Inverted(kVolumeReply)}},
+    {"CorruptRead", {.corruptChecksum = true}, Exchange::ReadConfig, {false, {}}},
+    {"CorruptWrite", {.corruptChecksum = true}, Exchange::WriteConfig, {false, {}}},
+    {"CorruptModbus", {.corruptChecksum = true}, Exchange::Modbus, {false, {}}},
+    {"TrailingProbe", {.trailingBytes = 3}, Exchange::Probe, {true, {}}},
+    {"TrailingRead", {.trailingBytes = 3}, Exchange::ReadConfig, {true, {}}},
+    {"TrailingHunt", {.trailingBytes = 3}, Exchange::HuntOfOne, {true, kVolumeReply}},
+    {"TrailingModbus", {.trailingBytes = 3}, Exchange::Modbus, {true, kModbusEcho}},
 };
 
 class FaultSwitch : public ::testing::TestWithParam<FaultCase>, public DeviceFixture {
@@ -137,8 +112,9 @@ TEST_F(DeviceTest, SwitchesTakeEffectAtRuntime) {
     StartDevice();
     ASSERT_TRUE(Open(9600));
     EXPECT_TRUE(Probe());
-    m_device->SetFaults(Silent());
-    EXPECT_EQ(m_device->Faults(), Silent());
+    const FaultSwitches silent{.silent = true};
+    m_device->SetFaults(silent);
+    EXPECT_EQ(m_device->Faults(), silent);
     EXPECT_FALSE(Probe());
     m_device->SetFaults({});
     EXPECT_TRUE(Probe());
@@ -146,9 +122,7 @@ TEST_F(DeviceTest, SwitchesTakeEffectAtRuntime) {
 
 TEST_F(DeviceTest, HangUpFailsTheLink) {
     StartDevice();
-    FaultSwitches hangUp;
-    hangUp.hangUp = true;
-    m_device->SetFaults(hangUp);
+    m_device->SetFaults({.hangUp = true});
     ASSERT_TRUE(Open(9600));
     EXPECT_EQ(Command(1, CMD_VOLUME_UP), Bytes{});
     EXPECT_TRUE(WaitUntil([&] { return m_device->HungUp(); }));

@@ -31,76 +31,68 @@ void PrintTo(const PlaybackCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-PlaybackState Player(PlayerState state, int segment, std::vector<uint8_t> queue = {},
-                     bool loop = false) {
-    PlaybackState result;
-    result.state = state;
-    result.segment = segment;
-    result.queue = std::move(queue);
-    result.loop = loop;
-    return result;
-}
-
-PlaybackState WithVolume(int volume) {
-    PlaybackState result;
-    result.volume = volume;
-    return result;
-}
-
-PlaybackState WithSwitches(bool rs485, bool mp3) {
-    PlaybackState result;
-    result.rs485 = rs485;
-    result.mp3 = mp3;
-    return result;
-}
-
 std::vector<Step> Repeated(uint8_t command, int count) {
     return std::vector<Step>(static_cast<std::size_t>(count), Plain(command));
 }
 
 const PlaybackCase kPlaybackCases[] = {
-    {"PlayQueuesTheRest", {Plain(CMD_PLAY, {3, 4, 5})}, Player(PlayerState::Playing, 3, {4, 5})},
+    {"PlayQueuesTheRest",
+     {Plain(CMD_PLAY, {3, 4, 5})},
+     PlaybackState{.state = PlayerState::Playing, .segment = 3, .queue = {4, 5}}},
     {"NextTakesTheQueue",
      {Plain(CMD_PLAY, {3, 9}), Plain(CMD_NEXT)},
-     Player(PlayerState::Playing, 9)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 9}},
     {"NextWrapsAfterTheLast",
      {Plain(CMD_PLAY, {128}), Plain(CMD_NEXT)},
-     Player(PlayerState::Playing, 1)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 1}},
     {"PrevWrapsBeforeTheFirst",
      {Plain(CMD_PLAY, {1}), Plain(CMD_PREV)},
-     Player(PlayerState::Playing, 128)},
-    {"PrevGoesBack", {Plain(CMD_PLAY, {6}), Plain(CMD_PREV)}, Player(PlayerState::Playing, 5)},
-    {"PausePauses", {Plain(CMD_PLAY, {2}), Plain(CMD_PAUSE)}, Player(PlayerState::Paused, 2)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 128}},
+    {"PrevGoesBack",
+     {Plain(CMD_PLAY, {6}), Plain(CMD_PREV)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 5}},
+    {"PausePauses",
+     {Plain(CMD_PLAY, {2}), Plain(CMD_PAUSE)},
+     PlaybackState{.state = PlayerState::Paused, .segment = 2}},
     {"PauseAgainResumes",
      {Plain(CMD_PLAY, {2}), Plain(CMD_PAUSE), Plain(CMD_PAUSE)},
-     Player(PlayerState::Playing, 2)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 2}},
     {"PauseWhenStoppedDoesNothing", {Plain(CMD_PAUSE)}, PlaybackState{}},
     {"StopClearsEverything", {Plain(CMD_PLAY, {2, 3}), Plain(CMD_STOP)}, PlaybackState{}},
-    {"LoopPlay", {Plain(CMD_LOOP_PLAY, {5})}, Player(PlayerState::Playing, 5, {}, true)},
+    {"LoopPlay",
+     {Plain(CMD_LOOP_PLAY, {5})},
+     PlaybackState{.state = PlayerState::Playing, .segment = 5, .loop = true}},
     {"StopLoopKeepsPlaying",
      {Plain(CMD_LOOP_PLAY, {5}), Plain(CMD_STOP_LOOP)},
-     Player(PlayerState::Playing, 5)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 5}},
     {"PlayEndsALoop",
      {Plain(CMD_LOOP_PLAY, {5}), Plain(CMD_PLAY, {6})},
-     Player(PlayerState::Playing, 6)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 6}},
     {"PlayWithoutSegmentsChangesNothing", {Plain(CMD_PLAY)}, PlaybackState{}},
     {"LoopPlayOfSegmentZeroChangesNothing", {Plain(CMD_LOOP_PLAY, {0})}, PlaybackState{}},
-    {"VolumeUp", {Plain(CMD_VOLUME_UP)}, WithVolume(kStartVolume + 1)},
+    {"VolumeUp", {Plain(CMD_VOLUME_UP)}, PlaybackState{.volume = kStartVolume + 1}},
     {"VolumeStopsAt30", Repeated(CMD_VOLUME_UP, kMaxVolume - kStartVolume + 2),
-     WithVolume(kMaxVolume)},
-    {"VolumeStopsAt0", Repeated(CMD_VOLUME_DOWN, kStartVolume + 2), WithVolume(kMinVolume)},
-    {"SwitchesOn", {Plain(CMD_485_ON), Plain(CMD_MP3_ON)}, WithSwitches(true, true)},
+     PlaybackState{.volume = kMaxVolume}},
+    {"VolumeStopsAt0", Repeated(CMD_VOLUME_DOWN, kStartVolume + 2),
+     PlaybackState{.volume = kMinVolume}},
+    {"SwitchesOn",
+     {Plain(CMD_485_ON), Plain(CMD_MP3_ON)},
+     PlaybackState{.rs485 = true, .mp3 = true}},
     {"SwitchesOff",
      {Plain(CMD_485_ON), Plain(CMD_MP3_ON), Plain(CMD_485_OFF)},
-     WithSwitches(false, true)},
+     PlaybackState{.mp3 = true}},
     {"SpareCommandsChangeNothing", {Plain(CMD_SPARE1), Plain(CMD_SPARE2)}, PlaybackState{}},
-    {"ModbusPlay", {Modbus(CMD_PLAY, 7)}, Player(PlayerState::Playing, 7)},
-    {"ModbusLoopPlay", {Modbus(CMD_LOOP_PLAY, 9)}, Player(PlayerState::Playing, 9, {}, true)},
+    {"ModbusPlay",
+     {Modbus(CMD_PLAY, 7)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 7}},
+    {"ModbusLoopPlay",
+     {Modbus(CMD_LOOP_PLAY, 9)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 9, .loop = true}},
     {"ModbusPlayOfNoSegment", {Modbus(CMD_PLAY, 200)}, PlaybackState{}},
     {"ModbusAndPlainMix",
      {Plain(CMD_PLAY, {4}), Modbus(CMD_PAUSE, 0), Modbus(CMD_NEXT, 0)},
-     Player(PlayerState::Playing, 5)},
-    {"ModbusSwitch", {Modbus(CMD_MP3_ON, 0)}, WithSwitches(false, true)},
+     PlaybackState{.state = PlayerState::Playing, .segment = 5}},
+    {"ModbusSwitch", {Modbus(CMD_MP3_ON, 0)}, PlaybackState{.mp3 = true}},
 };
 
 class Playback : public ::testing::TestWithParam<PlaybackCase>, public DeviceFixture {};
@@ -132,7 +124,7 @@ TEST_F(DeviceTest, PowerCycleRestartsThePlayerWithStoredSwitches) {
     SealConfigBlock(block);
     m_device->SetStoredConfig(block);
     m_device->PowerCycle();
-    EXPECT_EQ(m_device->Playback(), WithSwitches(true, false));
+    EXPECT_EQ(m_device->Playback(), PlaybackState{.rs485 = true});
 }
 
 TEST_F(DeviceTest, UnknownPlainCommandGetsNoReply) {
