@@ -24,26 +24,42 @@ namespace {
 
 constexpr QPoint kHintPosition{400, 430}; // client pixels, below the command groups
 
-// The buttons that get the skinned look; every other control is the template's own.
-constexpr std::array kSkinnedButtons{IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET,
-                                     IDC_CHANNEL_SET, IDC_STOP};
+// The buttons that get the skinned look, in the order they are set up; every other control
+// is the template's own.
+struct ButtonSkin {
+    int id;
+    unsigned icon; // resource number, 0 for none
+};
+constexpr std::array<ButtonSkin, 5> kButtonSkins{{
+    {IDC_OPEN_PORT, 132},
+    {IDC_CLOSE_PORT, 133},
+    {IDC_STOP, 0},
+    {IDC_UNIFIED_SET, 137},
+    {IDC_CHANNEL_SET, 136},
+}};
+constexpr int kSkinIconSize = 32;
 
 QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
-    if (std::ranges::find(kSkinnedButtons, row.id) == kSkinnedButtons.end())
+    if (std::ranges::find(kButtonSkins, row.id, &ButtonSkin::id) == kButtonSkins.end())
         return nullptr;
     auto* button = new CSkinButton(parent);
     button->setText(QString::fromUtf8(row.text));
     return button;
 }
 
+CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
+    return qobject_cast<CSkinButton*>(dialog.Control(id));
+}
+
 } // namespace
 
 CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
     : TemplateDialog(kDialog102, parent, MakeMainControl), m_btnPlay(Button(IDC_PLAY)),
-      m_btnChannelSet(Button(IDC_CHANNEL_SET)), m_btnUnifiedSet(Button(IDC_UNIFIED_SET)),
-      m_btnClosePort(Button(IDC_CLOSE_PORT)), m_btnOpenPort(Button(IDC_OPEN_PORT)),
-      m_btnStop(Button(IDC_STOP)), m_cbProtocol(Combo(IDC_PROTOCOL)),
-      m_hIcon(QStringLiteral(":/icons/128.svg")) {
+      m_btnChannelSet(SkinButton(*this, IDC_CHANNEL_SET)),
+      m_btnUnifiedSet(SkinButton(*this, IDC_UNIFIED_SET)),
+      m_btnClosePort(SkinButton(*this, IDC_CLOSE_PORT)),
+      m_btnOpenPort(SkinButton(*this, IDC_OPEN_PORT)), m_btnStop(SkinButton(*this, IDC_STOP)),
+      m_cbProtocol(Combo(IDC_PROTOCOL)), m_hIcon(QStringLiteral(":/icons/128.svg")) {
     OnInitDialog();
 }
 
@@ -68,6 +84,7 @@ void CVoiceCtlDlg::OnInitDialog() {
     m_strStatus = QStringLiteral("未连接");
     m_nDevAddr = 1;
     Push();
+    SetupButtonSkins();
 
     connect(m_btnOpenPort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnOpenPort);
     connect(m_btnClosePort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnClosePort);
@@ -77,6 +94,17 @@ void CVoiceCtlDlg::OnInitDialog() {
         connect(Button(command.controlId), &QPushButton::clicked, this, [this, &command] {
             SendDeviceCommand(command.code, command.payload, command.huntTries, command.purgePlain);
         });
+    }
+}
+
+void CVoiceCtlDlg::SetupButtonSkins() {
+    // The results are not looked at: a button whose icon fails keeps its text.
+    for (const ButtonSkin& skin : kButtonSkins) {
+        CSkinButton* button = SkinButton(*this, skin.id);
+        if (skin.icon != 0)
+            button->LoadIconPair(skin.icon, kSkinIconSize, kSkinIconSize, 0, 0, 0);
+        button->SetFlatLook(false, true);
+        button->SetSeeThrough(false);
     }
 }
 

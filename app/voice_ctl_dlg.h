@@ -2,6 +2,7 @@
 // "Talvenco-录音软件-ZARQ": the program's one top-level window.
 
 #include "app/device_commands.h"
+#include "controls/skin_button.h"
 #include "ui/template_dialog.h"
 
 #include <QIcon>
@@ -18,11 +19,11 @@ public:
     // The low 8 bits address every command request.
     int m_nDevAddr = 0;
     QPushButton* m_btnPlay;
-    QPushButton* m_btnChannelSet;
-    QPushButton* m_btnUnifiedSet;
-    QPushButton* m_btnClosePort;
-    QPushButton* m_btnOpenPort;
-    QPushButton* m_btnStop;
+    CSkinButton* m_btnChannelSet;
+    CSkinButton* m_btnUnifiedSet;
+    CSkinButton* m_btnClosePort;
+    CSkinButton* m_btnOpenPort;
+    CSkinButton* m_btnStop;
     QComboBox* m_cbProtocol; // 0 "普通", 1 "ModBus RTU"
     QString m_strSend;       // 1013: the last request in hex
     QString m_strReply;      // 1017: the last accepted reply in hex
@@ -53,6 +54,7 @@ protected:
 
 private:
     void OnInitDialog();
+    void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;
 };

@@ -196,13 +196,17 @@ private slots:
     }
 
     void redHintOnEveryPaint() {
-        // Painted at client pixel (400, 430): red pixels start there, none above or left.
+        // Painted at client pixel (400, 430): red pixels start there, none above or left
+        // outside the buttons, whose icons may hold red too.
+        QRegion buttons;
+        for (const QPushButton* button : m_window->findChildren<QPushButton*>())
+            buttons += button->geometry();
         for (int paint = 0; paint < 2; ++paint) {
             const QImage image = m_window->grab().toImage();
             int top = image.height(), left = image.width();
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
-                    if (IsRed(image.pixelColor(x, y))) {
+                    if (IsRed(image.pixelColor(x, y)) && !buttons.contains(QPoint(x, y))) {
                         top = std::min(top, y);
                         left = std::min(left, x);
                     }

@@ -17,6 +17,15 @@ public:
     QColor& StateColour(StateColor index) { return m_crState[index]; }
 };
 
+// The icon slots of any skinned button, such as those a dialog made: a pointer to the
+// protected member, formed through a subclass, applies to every CSkinButton.
+inline const ButtonIcon& IconOf(const CSkinButton& button, int slot) {
+    struct Slots : CSkinButton {
+        static auto Member() { return &Slots::m_iconPair; }
+    };
+    return (button.*Slots::Member())[static_cast<std::size_t>(slot)];
+}
+
 // Every role the button paints with has a colour of its own.
 namespace colours {
 inline const QColor face(192, 192, 192);      // Button
