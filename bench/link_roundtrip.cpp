@@ -2,6 +2,7 @@
 // each 5-byte request with 6 bytes at once. Shows what the link itself adds to an exchange.
 
 #include "link/serial_port.h"
+#include "protocol/plain_frame.h"
 #include "sim/pseudo_terminal.h"
 
 #include <algorithm>
@@ -21,9 +22,8 @@ int main() {
     }
     std::atomic<bool> running{true};
     std::thread farSide([&] {
-        uint8_t request[5];
-        int have = 0;
-        const uint8_t reply[6] = {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06};
+        uint8_t request[kProbeRequest.size()];
+        std::size_t have = 0;
         while (running) {
             pollfd entry{pty.MasterFd(), POLLIN, 0};
             if (poll(&entry, 1, 50) <= 0)
@@ -31,10 +31,11 @@ int main() {
             const ssize_t n = read(pty.MasterFd(), request + have, sizeof request - have);
             if (n <= 0)
                 continue;
-            have += static_cast<int>(n);
-            if (have == 5) {
+            have += static_cast<std::size_t>(n);
+            if (have == sizeof request) {
                 have = 0;
-                [[maybe_unused]] const ssize_t w = write(pty.MasterFd(), reply, sizeof reply);
+                [[maybe_unused]] const ssize_t w =
+                    write(pty.MasterFd(), kProbeReply.data(), kProbeReply.size());
             }
         }
     });
@@ -42,15 +43,14 @@ int main() {
     constexpr int kRounds = 1000;
     std::vector<double> micros;
     micros.reserve(kRounds);
-    const uint8_t request[5] = {0xF0, 0x00, 0x05, 0x00, 0xF5};
     int failures = 0;
     for (int i = 0; i < kRounds; ++i) {
-        uint8_t reply[6] = {};
+        uint8_t reply[kProbeReply.size()] = {};
         const auto start = std::chrono::steady_clock::now();
-        WritePort(request, 5);
-        const int got = ReadPort(reply, 6);
+        WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
+        const int got = ReadPort(reply, static_cast<int>(sizeof reply));
         const auto end = std::chrono::steady_clock::now();
-        failures += got != 6;
+        failures += got != static_cast<int>(sizeof reply);
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     running = false;
