@@ -155,7 +155,7 @@ private slots:
         QVERIFY(IconOf(skin, 1).icon.isNull()); // the one icon serves every state
     }
 
-    // On a window background no button paints by itself, so a fill would show.
+    // A window background unlike every button colour, so a colour fill would show.
     void framesAndIconsOverTheWindowBackground_data() { iconsOfTheSkinnedButtons_data(); }
     void framesAndIconsOverTheWindowBackground() {
         QFETCH(int, button);
