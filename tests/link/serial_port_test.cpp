@@ -148,25 +148,29 @@ TEST_F(PortFixture, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_EQ(received, all);
 }
 
-TEST_F(PortFixture, ReadOnSilentLineTimesOutWithZero) {
+// A time-out is no failure: the count is what came before it.
+struct TimeOutCase {
+    const char* name;
+    std::vector<uint8_t> sent;
+};
+
+class ReadTimeOut : public PortFixture, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(ReadTimeOut, GivesWhatCameAfterTheTimeOut) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    DeviceSends(GetParam().sent);
     uint8_t buffer[6] = {};
     const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(buffer, 6), 0);
+    const int count = ReadPort(buffer, 6);
     EXPECT_GE(MillisecondsSince(start), 100);
+    ASSERT_EQ(count, static_cast<int>(GetParam().sent.size()));
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + count), GetParam().sent);
 }
 
-TEST_F(PortFixture, ShortReplyGivesPartialCount) {
-    ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
-    DeviceSends({0xF0, 0x01, 0x06});
-    uint8_t buffer[6] = {};
-    const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(buffer, 6), 3);
-    EXPECT_GE(MillisecondsSince(start), 100);
-    EXPECT_EQ(buffer[0], 0xF0);
-    EXPECT_EQ(buffer[2], 0x06);
-    EXPECT_EQ(buffer[3], 0x00);
-}
+INSTANTIATE_TEST_SUITE_P(Lines, ReadTimeOut,
+                         ::testing::Values(TimeOutCase{"Silent", {}},
+                                           TimeOutCase{"ShortReply", {0xF0, 0x01, 0x06}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A large count gives a time-out of over a second, so "returned early" has a wide margin
 // on a loaded machine.
@@ -183,15 +187,18 @@ TEST_F(PortFixture, WaitingBytesAreReturnedWithoutWaitingForTheTimeOut) {
 
 TEST_F(PortFixture, BytesArrivingInPiecesAreCollected) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+    const std::vector<uint8_t> first(100, 0x01);
+    const std::vector<uint8_t> second(kLargeCount - first.size(), 0x02);
     std::thread device([&] {
-        DeviceSends({0xF0, 0x00});
+        DeviceSends(first);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        DeviceSends({0x06, 0x00, 0x10, 0x06});
+        DeviceSends(second);
     });
-    uint8_t buffer[6] = {};
-    EXPECT_EQ(ReadPort(buffer, 6), 6);
+    std::vector<uint8_t> buffer(kLargeCount);
+    EXPECT_EQ(ReadPort(buffer.data(), kLargeCount), kLargeCount);
     device.join();
-    EXPECT_EQ(buffer[5], 0x06);
+    EXPECT_EQ(buffer.front(), 0x01);
+    EXPECT_EQ(buffer.back(), 0x02);
 }
 
 TEST_F(PortFixture, PurgeDropsWaitingInput) {
