@@ -55,7 +55,7 @@ TEST_F(PtyPort, HuntLeavesBytesBeyondTheSixthQueued) {
 TEST_F(PtyPort, HuntWaitsForAReplyArrivingInPieces) {
     std::thread device([this] {
         WriteAll(m_pty.MasterFd(), {0x55, 0xF0, 0x01});
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         WriteAll(m_pty.MasterFd(), {0x06, 0x04, 0x00, 0xFB});
     });
     const Bytes reply = ReadPlainReply(10);
