@@ -8,43 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 UniqueFd g_hPort;
-
-void CloseExclusive(UniqueFd& port) {
-    if (port)
-        ioctl(port.Fd(), TIOCNXCL);
-    port.Reset();
-}
-
-UniqueFd OpenExclusive(const std::string& path, bool exclusiveTty) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return {};
-    }
-    UniqueFd port(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!port)
-        return {};
-    if (flock(port.Fd(), LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
-        port.Reset();
-        errno = error;
-        return {};
-    }
-    if (exclusiveTty && ioctl(port.Fd(), TIOCEXCL) != 0) {
-        const int error = errno;
-        port.Reset();
-        errno = error;
-        return {};
-    }
-    return port;
-}
 
 int PortExists(int n) {
     return CheckPortAccess(n) == PortAccess::Available ? 1 : 0;
