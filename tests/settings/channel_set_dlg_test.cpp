@@ -238,9 +238,9 @@ void ChannelSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("typed mode text on input 1")
         << 1 << "1" << QList<InputAction>{{1, kTyped}} << off
         << QByteArray("A9 B8 01 00 00 00 00 00 00 00 F0 00 00 00 00 00 00 00 00 00 00");
-    QTest::newRow("115200, ID 300, all switches")
-        << 6 << "300" << QList<InputAction>{} << QList<bool>{true, true, true}
-        << QByteArray("29 FA 2C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01 01");
+    QTest::newRow("115200, ID 300, 485 and spare")
+        << 6 << "300" << QList<InputAction>{} << QList<bool>{true, false, true}
+        << QByteArray("28 FA 2C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 01");
 }
 
 void ChannelSetDlgTest::writeEncodesControls() {
@@ -308,10 +308,10 @@ void ChannelSetDlgTest::readShowsStoredBlock_data() {
                             {13, 4, false, false, kPlayItems, "队列播放"}}
         << "9600 BPS"
         << "1" << off;
-    QTest::newRow("unknown baud, ID 7, MP3 and spare")
-        << QByteArray("71 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01")
+    QTest::newRow("unknown baud, ID 7, MP3")
+        << QByteArray("71 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00")
         << QList<InputView>{} << "4800 BPS"
-        << "7" << QList<bool>{false, true, true};
+        << "7" << QList<bool>{false, true, false};
 }
 
 void ChannelSetDlgTest::readShowsStoredBlock() {

@@ -203,9 +203,9 @@ void UnifiedSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("typed mode text")
         << 1 << "1" << kTyped << 2 << false << false << false << false
         << QByteArray("58 B8 01 9F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-    QTest::newRow("gray negative, MP3, spare")
-        << 1 << "1" << 14 << 0 << false << false << true << true
-        << QByteArray("49 B8 01 8E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01");
+    QTest::newRow("gray negative, MP3")
+        << 1 << "1" << 14 << 0 << false << false << true << false
+        << QByteArray("48 B8 01 8E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00");
 }
 
 void UnifiedSetDlgTest::writeEncodesControls() {
@@ -292,10 +292,10 @@ void UnifiedSetDlgTest::readShowsStoredBlock_data() {
     QTest::newRow("multi loop hides the list and keeps its items")
         << QByteArray("B8 01 96") << Before::Changes
         << 6 << false << false << false << kLoopPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
-    QTest::newRow("unknown baud code, ID 255, switch bytes 2 and FF")
-        << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 FF") << Before::Nothing
+    QTest::newRow("unknown baud code, ID 255, switch bytes 2, 0 and FF")
+        << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 FF") << Before::Nothing
         << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "255"
-        << QList<bool>{false, true, true};
+        << QList<bool>{true, false, true};
     QTest::newRow("baud code 00, ID 0")
         << QByteArray("00 00 80") << Before::Nothing
         << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "0" << off;
