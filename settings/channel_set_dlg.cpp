@@ -11,9 +11,10 @@
 static_assert(kChannelInputs.size() == kInputCount);
 
 CChannelSetDlg::CChannelSetDlg(QWidget* parent)
-    : SettingsDialog(kDialog130, IDC_CHANNEL_DEV_ID, parent), m_cbBaud(Combo(IDC_CHANNEL_BAUD)),
-      m_chk485(Check(IDC_CHANNEL_485)), m_chkMp3(Check(IDC_CHANNEL_MP3)),
-      m_chkSpare(Check(IDC_CHANNEL_SPARE)) {
+    : SettingsDialog(kDialog130,
+                     {IDC_CHANNEL_BAUD, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_485, IDC_CHANNEL_MP3,
+                      IDC_CHANNEL_SPARE},
+                     parent) {
     for (std::size_t n = 0; n < kChannelInputs.size(); ++n) {
         m_cbChanMode[n] = Combo(kChannelInputs[n].modeId);
         m_cbChanPlay[n] = Combo(kChannelInputs[n].playId);
@@ -49,24 +50,19 @@ void CChannelSetDlg::ApplyChannelModeRule(int input) {
 
 ConfigBlock CChannelSetDlg::BlockFromControls() const {
     ChannelSettings settings;
-    settings.baudCode = SelectedBaudCode(m_cbBaud);
-    settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+    TakeSharedFields(settings);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
         const int mode = m_cbChanMode[n]->currentIndex();
         settings.inputs[n] = {InputModeFromIndex(mode),
                               PlayControlFromSelection(mode, m_cbChanPlay[n]->currentIndex()),
                               m_chkChanStop[n]->isChecked()};
     }
-    settings.rs485 = m_chk485->isChecked();
-    settings.mp3 = m_chkMp3->isChecked();
-    settings.spare = m_chkSpare->isChecked();
     return EncodeChannelBlock(settings);
 }
 
 void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
     const ChannelSettings settings = DecodeChannelBlock(block);
-    m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
-    m_strDevId = QString::number(settings.deviceId);
+    ShowSharedFields(settings);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n)
         SelectIndexOrNone(m_cbChanMode[n], static_cast<int>(settings.inputs[n].mode));
     for (int input = 0; input < kInputCount; ++input)
@@ -75,7 +71,4 @@ void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
         m_chkChanStop[n]->setChecked(settings.inputs[n].stopOnOpen);
         SelectPlayControl(m_cbChanPlay[n], settings.inputs[n].playControl);
     }
-    m_chk485->setChecked(settings.rs485);
-    m_chkMp3->setChecked(settings.mp3);
-    m_chkSpare->setChecked(settings.spare);
 }

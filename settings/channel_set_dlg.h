@@ -5,9 +5,6 @@
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-
 class CChannelSetDlg : public SettingsDialog {
     Q_OBJECT
 public:
@@ -25,8 +22,4 @@ private:
     std::array<QComboBox*, kInputCount> m_cbChanMode{};
     std::array<QComboBox*, kInputCount> m_cbChanPlay{};
     std::array<QCheckBox*, kInputCount> m_chkChanStop{};
-    QComboBox* m_cbBaud;
-    QCheckBox* m_chk485;
-    QCheckBox* m_chkMp3;
-    QCheckBox* m_chkSpare;
 };

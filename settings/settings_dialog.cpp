@@ -9,9 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, int devIdField,
+SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const SharedControlIds& ids,
                                QWidget* parent)
-    : TemplateDialog(dialogTemplate, parent), m_devIdField(devIdField) {}
+    : TemplateDialog(dialogTemplate, parent), m_cbBaud(Combo(ids.baud)), m_chk485(Check(ids.rs485)),
+      m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId) {}
 
 void SettingsDialog::Take() {
     m_strDevId = Edit(m_devIdField)->text();

@@ -1,11 +1,20 @@
 #pragma once
-// What the two settings dialogs share: the device ID field and its text member, Enter as
-// "take and close", and the write and read exchanges with their messages.
+// What the two settings dialogs share: the rate, device ID and switch controls, the device
+// ID's text member, Enter as "take and close", and the write and read exchanges with their
+// messages.
 
 #include "protocol/config_block.h"
+#include "settings/combo_lists.h"
 #include "ui/template_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QString>
+
+// The controls that both forms have, each at its own identifier.
+struct SharedControlIds {
+    int baud, devId, rs485, mp3, spare;
+};
 
 class SettingsDialog : public TemplateDialog {
     Q_OBJECT
@@ -15,7 +24,8 @@ public:
     QString m_strDevId;
 
 protected:
-    SettingsDialog(const DialogTemplate& dialogTemplate, int devIdField, QWidget* parent);
+    SettingsDialog(const DialogTemplate& dialogTemplate, const SharedControlIds& ids,
+                   QWidget* parent);
 
     void Take() override;
     void Push() override;
@@ -32,6 +42,27 @@ protected:
     virtual ConfigBlock BlockFromControls() const = 0;
     // Shows a valid block; sets m_strDevId, and the caller pushes.
     virtual void ShowBlock(const ConfigBlock& block) = 0;
+
+    // Rate, device ID and switches, which UnifiedSettings and ChannelSettings carry alike.
+    template <class Settings> void TakeSharedFields(Settings& settings) const {
+        settings.baudCode = SelectedBaudCode(m_cbBaud);
+        settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+        settings.rs485 = m_chk485->isChecked();
+        settings.mp3 = m_chkMp3->isChecked();
+        settings.spare = m_chkSpare->isChecked();
+    }
+    template <class Settings> void ShowSharedFields(const Settings& settings) {
+        m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
+        m_strDevId = QString::number(settings.deviceId);
+        m_chk485->setChecked(settings.rs485);
+        m_chkMp3->setChecked(settings.mp3);
+        m_chkSpare->setChecked(settings.spare);
+    }
+
+    QComboBox* m_cbBaud;
+    QCheckBox* m_chk485;
+    QCheckBox* m_chkMp3;
+    QCheckBox* m_chkSpare;
 
 private:
     int m_devIdField;

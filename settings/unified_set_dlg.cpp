@@ -9,10 +9,12 @@
 #include <QPushButton>
 
 CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
-    : SettingsDialog(kDialog129, IDC_UNIFIED_DEV_ID, parent), m_chkMp3(Check(IDC_UNIFIED_MP3)),
-      m_chkSpare(Check(IDC_UNIFIED_SPARE)), m_chk485(Check(IDC_UNIFIED_485)),
+    : SettingsDialog(kDialog129,
+                     {IDC_UNIFIED_BAUD, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_485, IDC_UNIFIED_MP3,
+                      IDC_UNIFIED_SPARE},
+                     parent),
       m_chkStopOnOpen(Check(IDC_UNIFIED_STOP_ON_OPEN)), m_cbPlayCtl(Combo(IDC_UNIFIED_PLAY_CTL)),
-      m_cbBaud(Combo(IDC_UNIFIED_BAUD)), m_cbInputMode(Combo(IDC_UNIFIED_INPUT_MODE)) {
+      m_cbInputMode(Combo(IDC_UNIFIED_INPUT_MODE)) {
     m_strDevId = QStringLiteral("1");
     FillPlayList(m_cbPlayCtl, 0);
     FillModeList(m_cbInputMode, kUnifiedModeCount);
@@ -46,27 +48,19 @@ void CUnifiedSetDlg::ApplyModeRule() {
 
 ConfigBlock CUnifiedSetDlg::BlockFromControls() const {
     UnifiedSettings settings;
-    settings.baudCode = SelectedBaudCode(m_cbBaud);
-    settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+    TakeSharedFields(settings);
     settings.inputMode = InputModeFromIndex(m_cbInputMode->currentIndex());
     settings.playControl =
         PlayControlFromSelection(m_cbInputMode->currentIndex(), m_cbPlayCtl->currentIndex());
     settings.stopOnOpen = m_chkStopOnOpen->isChecked();
-    settings.rs485 = m_chk485->isChecked();
-    settings.mp3 = m_chkMp3->isChecked();
-    settings.spare = m_chkSpare->isChecked();
     return EncodeUnifiedBlock(settings);
 }
 
 void CUnifiedSetDlg::ShowBlock(const ConfigBlock& block) {
     const UnifiedSettings settings = DecodeUnifiedBlock(block);
-    m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
-    m_strDevId = QString::number(settings.deviceId);
+    ShowSharedFields(settings);
     SelectIndexOrNone(m_cbInputMode, static_cast<int>(settings.inputMode));
     ApplyModeRule();
     m_chkStopOnOpen->setChecked(settings.stopOnOpen);
     SelectPlayControl(m_cbPlayCtl, settings.playControl);
-    m_chk485->setChecked(settings.rs485);
-    m_chkMp3->setChecked(settings.mp3);
-    m_chkSpare->setChecked(settings.spare);
 }

@@ -3,9 +3,6 @@
 
 #include "settings/settings_dialog.h"
 
-class QCheckBox;
-class QComboBox;
-
 class CUnifiedSetDlg : public SettingsDialog {
     Q_OBJECT
 public:
@@ -19,11 +16,7 @@ private:
     ConfigBlock BlockFromControls() const override;
     void ShowBlock(const ConfigBlock& block) override;
 
-    QCheckBox* m_chkMp3;
-    QCheckBox* m_chkSpare;
-    QCheckBox* m_chk485;
     QCheckBox* m_chkStopOnOpen;
     QComboBox* m_cbPlayCtl;
-    QComboBox* m_cbBaud;
     QComboBox* m_cbInputMode;
 };
