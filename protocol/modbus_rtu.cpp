@@ -35,6 +35,13 @@ int CheckCrc16(const uint8_t* bytes, int length) {
     return match ? 0 : -1;
 }
 
+Bytes WithCrc16(Bytes frame) {
+    const uint16_t crc = CalcCrc16(frame.data(), static_cast<int>(frame.size()));
+    frame.push_back(static_cast<uint8_t>(crc & 0xFFu));
+    frame.push_back(static_cast<uint8_t>(crc >> 8));
+    return frame;
+}
+
 ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value) {
     ModbusFrame frame{slave,
                       kWriteSingleRegister,

@@ -22,6 +22,9 @@ uint16_t CalcCrc16(const uint8_t* bytes, int count);
 // otherwise (also for a length below 2).
 int CheckCrc16(const uint8_t* bytes, int length);
 
+// The frame followed by its CRC, low byte first.
+Bytes WithCrc16(Bytes frame);
+
 // Slave address, 06, register (high first), value (high first), CRC (low first).
 ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value);
 

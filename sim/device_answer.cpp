@@ -79,15 +79,8 @@ DeviceAnswer PlainAnswer(DeviceState& state, std::span<const uint8_t> frame) {
     return {BuildPlainFrame(address, command, std::array{kAcknowledge}), *done};
 }
 
-Bytes WithCrc(Bytes frame) {
-    const uint16_t crc = CalcCrc16(frame.data(), static_cast<int>(frame.size()));
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
-}
-
 DeviceAnswer ModbusException(std::span<const uint8_t> frame, uint8_t code, std::string why) {
-    return {WithCrc({frame[0], static_cast<uint8_t>(frame[1] | 0x80), code}),
+    return {WithCrc16({frame[0], static_cast<uint8_t>(frame[1] | 0x80), code}),
             std::move(why) + ": exception " + std::to_string(code)};
 }
 

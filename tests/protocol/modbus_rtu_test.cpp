@@ -30,6 +30,12 @@ TEST(CalcCrc16, IsCrc16UpdateOverEachByte) {
     EXPECT_EQ(CalcCrc16(bytes, 4), crc);
 }
 
+TEST(WithCrc16, AppendsTheCrcLowByteFirst) {
+    EXPECT_EQ(WithCrc16({0x01, 0x06, 0x00, 0x09, 0x00, 0x00}),
+              (Bytes{0x01, 0x06, 0x00, 0x09, 0x00, 0x00, 0x59, 0xC8}));
+    EXPECT_EQ(WithCrc16({}), (Bytes{0xFF, 0xFF}));
+}
+
 struct RequestCase {
     const char* name;
     uint8_t slave;

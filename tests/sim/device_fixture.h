@@ -29,14 +29,6 @@ template <class Condition> bool WaitUntil(Condition condition) {
     return true;
 }
 
-// CRC appended low byte first, as on the line.
-inline Bytes WithCrc(Bytes frame) {
-    const uint16_t crc = CalcCrc16(frame.data(), static_cast<int>(frame.size()));
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
-}
-
 // The short reply the device gives to a playback command.
 inline Bytes ShortReply(uint8_t address, uint8_t command) {
     return BuildPlainFrame(address, command, std::array<uint8_t, 1>{0x00});
