@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -129,7 +128,6 @@ private slots:
     void opensWithDefaults();
     void modeChangeTouchesOnlyItsInput_data();
     void modeChangeTouchesOnlyItsInput();
-    void writeRightAfterOpeningSendsDefaultFrame();
     void writeEncodesControls_data();
     void writeEncodesControls();
     void readShowsStoredBlock_data();
@@ -139,24 +137,12 @@ private slots:
 
 void ChannelSetDlgTest::opensWithDefaults() {
     Channel c;
-    QCOMPARE(c.dlg.windowTitle(), QStringLiteral("分路设置"));
-    QVERIFY(!(c.dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     for (int input = 1; input <= kInputCount; ++input) {
         QCOMPARE(Items(c.Mode(input)), kModeTexts);
         QCOMPARE(Describe(c.View(input)),
                  Describe({input, 0, true, false, kPlayItems, "队列播放"}));
         QCOMPARE(c.Stop(input)->text(), QStringLiteral("断开立刻停止"));
     }
-    QCOMPARE(Items(c.baud), (QStringList{"4800 BPS", "9600 BPS", "14400 BPS", "19200 BPS",
-                                         "38400 BPS", "57600 BPS", "115200 BPS"}));
-    QCOMPARE(c.baud->currentText(), QStringLiteral("9600 BPS"));
-    for (int row = 0; row < c.baud->count(); ++row)
-        QCOMPARE(c.baud->view()->sizeHintForRow(row), 15);
-    QCOMPARE(c.devId->text(), QStringLiteral("1"));
-    QCOMPARE(c.dlg.m_strDevId, QStringLiteral("1"));
-    QVERIFY(!c.rs485->isChecked());
-    QVERIFY(!c.mp3->isChecked());
-    QVERIFY(!c.spare->isChecked());
 }
 
 void ChannelSetDlgTest::modeChangeTouchesOnlyItsInput_data() {
@@ -190,18 +176,6 @@ void ChannelSetDlgTest::modeChangeTouchesOnlyItsInput() {
     expected[input - 1] =
         Describe({input, modes.back(), stopShown, true, playItems, playItems.front()});
     QCOMPARE(ShownInputs(c), expected);
-}
-
-void ChannelSetDlgTest::writeRightAfterOpeningSendsDefaultFrame() {
-    SimulatedPort sim;
-    QVERIFY(sim.Ready());
-    Channel c;
-    c.Write();
-    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
-    QVERIFY(sim.Device().WaitForFrames(1, 2s));
-    QCOMPARE(sim.Device().Frames().front().bytes,
-             HexBytes("F0 00 1A 01 B9 B8 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                      "00 7D"));
 }
 
 void ChannelSetDlgTest::writeEncodesControls_data() {

@@ -1,5 +1,5 @@
-// Both settings dialogs: failed exchanges, no open port, and configurations that make the
-// round trip through the device.
+// Both settings dialogs: what they share at opening, failed exchanges, no open port, and
+// configurations that make the round trip through the device.
 
 #include "dialog_state.h"
 #include "settings_kind.h"
@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,6 +26,10 @@ using namespace std::chrono_literals;
 class SettingsExchangeTest : public QObject {
     Q_OBJECT
 private slots:
+    void opensWithSharedDefaults_data();
+    void opensWithSharedDefaults();
+    void writeRightAfterOpeningSendsDefaultFrame_data();
+    void writeRightAfterOpeningSendsDefaultFrame();
     void failedExchangeChangesNoControl_data();
     void failedExchangeChangesNoControl();
     void noOpenPortSendsNothing_data();
@@ -53,6 +58,62 @@ void AddBothKinds(const char* name, Button button, const FaultSwitches& faults, 
 
 Q_DECLARE_METATYPE(Button)
 Q_DECLARE_METATYPE(FaultSwitches)
+
+void SettingsExchangeTest::opensWithSharedDefaults_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("unified") << SettingsKind::Unified << QStringLiteral("统一设置");
+    QTest::newRow("per-channel") << SettingsKind::Channel << QStringLiteral("分路设置");
+}
+
+void SettingsExchangeTest::opensWithSharedDefaults() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(QString, caption);
+
+    const SettingsIds ids = IdsOf(kind);
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), caption);
+    QVERIFY(
+        !(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    const QComboBox* baud = dialog->Combo(ids.baud);
+    QCOMPARE(Items(baud), (QStringList{"4800 BPS", "9600 BPS", "14400 BPS", "19200 BPS",
+                                       "38400 BPS", "57600 BPS", "115200 BPS"}));
+    QCOMPARE(baud->currentText(), QStringLiteral("9600 BPS"));
+    for (int row = 0; row < baud->count(); ++row)
+        QCOMPARE(baud->view()->sizeHintForRow(row), 15);
+    QCOMPARE(dialog->Edit(ids.devId)->text(), QStringLiteral("1"));
+    QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));
+    for (int id : {ids.rs485, ids.mp3, ids.spare})
+        QVERIFY(!dialog->Check(id)->isChecked());
+}
+
+void SettingsExchangeTest::writeRightAfterOpeningSendsDefaultFrame_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("unified") << SettingsKind::Unified
+                             << QByteArray("F0 00 1A 01 39 B8 01 80 00 00 00 00 00 00 00 00 00 00 "
+                                           "00 00 00 00 00 00 00 7D");
+    QTest::newRow("per-channel") << SettingsKind::Channel
+                                 << QByteArray("F0 00 1A 01 B9 B8 01 00 00 00 00 00 00 00 00 00 "
+                                               "00 00 00 00 00 00 00 00 00 7D");
+}
+
+void SettingsExchangeTest::writeRightAfterOpeningSendsDefaultFrame() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(QByteArray, frame);
+
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    const QStringList opening = Snapshot(*dialog);
+    Click(kind, *dialog, Button::Write);
+    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    QCOMPARE(sim.Device().Frames().front().bytes, HexBytes(frame.constData()));
+    QCOMPARE(Snapshot(*dialog), opening);
+}
 
 void SettingsExchangeTest::failedExchangeChangesNoControl_data() {
     QTest::addColumn<SettingsKind>("kind");

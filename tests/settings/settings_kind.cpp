@@ -10,8 +10,10 @@
 
 SettingsIds IdsOf(SettingsKind kind) {
     if (kind == SettingsKind::Unified)
-        return {IDC_UNIFIED_READ, IDC_UNIFIED_WRITE, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_BAUD};
-    return {IDC_CHANNEL_READ, IDC_CHANNEL_WRITE, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_BAUD};
+        return {IDC_UNIFIED_READ, IDC_UNIFIED_WRITE, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_BAUD,
+                IDC_UNIFIED_485,  IDC_UNIFIED_MP3,   IDC_UNIFIED_SPARE};
+    return {IDC_CHANNEL_READ, IDC_CHANNEL_WRITE, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_BAUD,
+            IDC_CHANNEL_485,  IDC_CHANNEL_MP3,   IDC_CHANNEL_SPARE};
 }
 
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent) {

@@ -10,7 +10,7 @@ enum class SettingsKind { Unified, Channel };
 Q_DECLARE_METATYPE(SettingsKind)
 
 struct SettingsIds {
-    int read, write, devId, baud;
+    int read, write, devId, baud, rs485, mp3, spare;
 };
 
 SettingsIds IdsOf(SettingsKind kind);

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -65,7 +64,6 @@ private slots:
     void modeRuleFollowsSelection_data();
     void modeRuleFollowsSelection();
     void multiLoopAfterLoopModeKeepsTwoItemList();
-    void writeRightAfterOpeningSendsDefaultFrame();
     void writeEncodesControls_data();
     void writeEncodesControls();
     void readShowsStoredBlock_data();
@@ -74,9 +72,6 @@ private slots:
 
 void UnifiedSetDlgTest::opensWithDefaults() {
     Unified u;
-    QCOMPARE(u.dlg.windowTitle(), QStringLiteral("统一设置"));
-    QVERIFY(!(u.dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
     QCOMPARE(Items(u.mode),
              (QStringList{"闭合播放一次", "闭合循环播放", "断开播放一次", "断开循环播放",
                           "触点变化播放一次", "触点变化播放两段", "多路循环播放",
@@ -88,16 +83,6 @@ void UnifiedSetDlgTest::opensWithDefaults() {
     QVERIFY(u.play->isVisible());
     QVERIFY(u.stop->isHidden());
     QVERIFY(!u.stop->isChecked());
-    QCOMPARE(Items(u.baud), (QStringList{"4800 BPS", "9600 BPS", "14400 BPS", "19200 BPS",
-                                         "38400 BPS", "57600 BPS", "115200 BPS"}));
-    QCOMPARE(u.baud->currentText(), QStringLiteral("9600 BPS"));
-    for (int row = 0; row < u.baud->count(); ++row)
-        QCOMPARE(u.baud->view()->sizeHintForRow(row), 15);
-    QCOMPARE(u.devId->text(), QStringLiteral("1"));
-    QCOMPARE(u.dlg.m_strDevId, QStringLiteral("1"));
-    QVERIFY(!u.rs485->isChecked());
-    QVERIFY(!u.mp3->isChecked());
-    QVERIFY(!u.spare->isChecked());
 }
 
 void UnifiedSetDlgTest::modeRuleFollowsSelection_data() {
@@ -145,19 +130,6 @@ void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTwoItemList() {
     u.mode->setCurrentIndex(0);
     QVERIFY(!u.play->isHidden());
     QCOMPARE(Items(u.play), kPlayItems);
-}
-
-void UnifiedSetDlgTest::writeRightAfterOpeningSendsDefaultFrame() {
-    SimulatedPort sim;
-    QVERIFY(sim.Ready());
-    Unified u;
-    u.Write();
-    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
-    QVERIFY(sim.Device().WaitForFrames(1, 2s));
-    QCOMPARE(sim.Device().Frames().front().bytes,
-             HexBytes("F0 00 1A 01 39 B8 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                      "00 7D"));
-    QCOMPARE(Snapshot(u.dlg), Snapshot(Unified().dlg));
 }
 
 void UnifiedSetDlgTest::writeEncodesControls_data() {
