@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -103,6 +104,10 @@ void DeviceAddressTest::mainWindowTakesDeviceId_data() {
     AddBothKinds("type 9, close box", {false, "9", false, Closing::CloseBox}, none, 1);
     AddBothKinds("type 9, write, Esc", {false, "9", true, Closing::Esc}, {"设置成功"}, 9);
     AddBothKinds("type 300, Enter", {false, "300", false, Closing::Enter}, none, 300);
+    // The whole integer, saturated where the text leaves int; the requests keep its low byte.
+    AddBothKinds("type a huge number, Enter", {false, "99999999999", false, Closing::Enter}, none,
+                 std::numeric_limits<int>::max());
+    AddBothKinds("type -2, Enter", {false, "-2", false, Closing::Enter}, none, -2);
     AddBothKinds("type 9, Enter on the read button, close box",
                  {false, "9", false, Closing::EnterOnRead}, read, 7);
 }
