@@ -168,7 +168,7 @@ private slots:
         const QImage shot = Shot(*m_window);
         auto& skin = *qobject_cast<CSkinButton*>(m_window->Control(button));
         const QRect g = skin.geometry();
-        // Colours as plain RGB: a palette's colours may carry another colour spec.
+        // Colours as plain RGB: a palette colour may be held in another colour model.
         const auto at = [&](int x, int y) {
             return QColor(shot.pixel(g.topLeft() + QPoint(x, y)));
         };
