@@ -306,6 +306,8 @@ void UnifiedSetDlgTest::readShowsStoredBlock() {
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes("F0 00 05 02 F7"));
     QCOMPARE(u.mode->currentIndex(), mode);
+    // No selection shows an empty box, not what had been typed into it.
+    QCOMPARE(u.mode->currentText(), mode < 0 ? QString() : u.mode->itemText(mode));
     QCOMPARE(!u.stop->isHidden(), stopShown);
     QCOMPARE(u.stop->isChecked(), stopChecked);
     QCOMPARE(!u.play->isHidden(), playShown);
