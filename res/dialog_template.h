@@ -9,12 +9,12 @@ inline constexpr int IDC_STATIC = -1;
 enum class ControlKind {
     PushButton,
     GroupBox,
-    Text,         // static text
-    FramedText,   // static text with a border
-    Edit,         // one line, bordered, scrolls horizontally
-    ComboBox,     // drop-down combo box with edit field; cy includes the drop-down list
+    Text,       // static text
+    FramedText, // static text with a border
+    Edit,       // one line, bordered, scrolls horizontally
+    ComboBox,   // drop-down combo box with edit field; cy includes the drop-down list
     SortedComboBox,
-    CheckBox,     // automatic check box
+    CheckBox, // automatic check box
 };
 
 struct ControlTemplate {
