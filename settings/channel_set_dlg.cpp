@@ -62,7 +62,7 @@ ConfigBlock CChannelSetDlg::BlockFromControls() const {
 
 void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
     const ChannelSettings settings = DecodeChannelBlock(block);
-    ShowSharedFields(settings);
+    ShowRateAndId(settings);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n)
         SelectIndexOrNone(m_cbChanMode[n], static_cast<int>(settings.inputs[n].mode));
     for (int input = 0; input < kInputCount; ++input)
@@ -71,4 +71,5 @@ void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
         m_chkChanStop[n]->setChecked(settings.inputs[n].stopOnOpen);
         SelectPlayControl(m_cbChanPlay[n], settings.inputs[n].playControl);
     }
+    ShowSwitches(settings);
 }

@@ -51,9 +51,12 @@ protected:
         settings.mp3 = m_chkMp3->isChecked();
         settings.spare = m_chkSpare->isChecked();
     }
-    template <class Settings> void ShowSharedFields(const Settings& settings) {
+    // Two steps, so that a read keeps its order: rate and ID before the inputs, switches after.
+    template <class Settings> void ShowRateAndId(const Settings& settings) {
         m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
         m_strDevId = QString::number(settings.deviceId);
+    }
+    template <class Settings> void ShowSwitches(const Settings& settings) {
         m_chk485->setChecked(settings.rs485);
         m_chkMp3->setChecked(settings.mp3);
         m_chkSpare->setChecked(settings.spare);

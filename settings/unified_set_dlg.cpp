@@ -58,9 +58,10 @@ ConfigBlock CUnifiedSetDlg::BlockFromControls() const {
 
 void CUnifiedSetDlg::ShowBlock(const ConfigBlock& block) {
     const UnifiedSettings settings = DecodeUnifiedBlock(block);
-    ShowSharedFields(settings);
+    ShowRateAndId(settings);
     SelectIndexOrNone(m_cbInputMode, static_cast<int>(settings.inputMode));
     ApplyModeRule();
     m_chkStopOnOpen->setChecked(settings.stopOnOpen);
     SelectPlayControl(m_cbPlayCtl, settings.playControl);
+    ShowSwitches(settings);
 }
