@@ -6,17 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace {
 
-// A Windows combo's selection follows typing only as far as an exact item match: text
-// that matches no item leaves no selection (index -1), yet the typed text stays. Typing
-// sends no selection change, as on Windows.
+// The selection follows typing only as far as an exact item match: text that matches no
+// item leaves no selection (index -1), yet the typed text stays. The selection change is
+// signalled like one from the list, so what a dialog shows beside the box (the play list
+// of a mode, the device of a port) always belongs to the selection that will be read.
 void TrackTypedText(QComboBox* combo, const QString& text) {
     QLineEdit* edit = combo->lineEdit();
     const int cursor = edit->cursorPosition();
-    const QSignalBlocker blocker(combo);
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     if (edit->text() != text)
         edit->setText(text);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <chrono>
@@ -87,20 +89,26 @@ void UnifiedSetDlgTest::opensWithDefaults() {
 
 void UnifiedSetDlgTest::modeRuleFollowsSelection_data() {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("typed"); // the operator types the mode's name instead
     QTest::addColumn<bool>("stopShown");
     QTest::addColumn<QStringList>("playItems");
 
-    QTest::newRow("close loop") << 1 << true << kLoopPlayItems;
-    QTest::newRow("open loop") << 3 << true << kLoopPlayItems;
-    QTest::newRow("open once") << 2 << false << kPlayItems;
-    QTest::newRow("change two") << 5 << false << kPlayItems;
-    QTest::newRow("gray negative") << 14 << false << kPlayItems;
+    QTest::newRow("close loop") << 1 << false << true << kLoopPlayItems;
+    QTest::newRow("open loop") << 3 << false << true << kLoopPlayItems;
+    QTest::newRow("open once") << 2 << false << false << kPlayItems;
+    QTest::newRow("change two") << 5 << false << false << kPlayItems;
+    QTest::newRow("gray negative") << 14 << false << false << kPlayItems;
+    // A typed name selects its item, and the play list must then be the one of that mode,
+    // or "设置" would store another play control than the one shown.
+    QTest::newRow("close loop typed") << 1 << true << true << kLoopPlayItems;
+    QTest::newRow("open once typed") << 2 << true << false << kPlayItems;
 }
 
 // Starting from a loop mode with the stop box checked and the second play item chosen, so
 // that every reset and every kept state is visible.
 void UnifiedSetDlgTest::modeRuleFollowsSelection() {
     QFETCH(int, mode);
+    QFETCH(bool, typed);
     QFETCH(bool, stopShown);
     QFETCH(QStringList, playItems);
 
@@ -109,7 +117,15 @@ void UnifiedSetDlgTest::modeRuleFollowsSelection() {
     u.stop->setChecked(true);
     u.play->setCurrentIndex(1);
 
-    u.mode->setCurrentIndex(mode);
+    if (typed) {
+        // QTest types ASCII only; a key event carrying the text is what an input method sends.
+        u.mode->lineEdit()->clear();
+        QKeyEvent typing(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u.mode->itemText(mode));
+        QApplication::sendEvent(u.mode->lineEdit(), &typing);
+    } else {
+        u.mode->setCurrentIndex(mode);
+    }
+    QCOMPARE(u.mode->currentIndex(), mode);
     QCOMPARE(!u.stop->isHidden(), stopShown);
     QVERIFY(u.stop->isChecked());
     QVERIFY(!u.play->isHidden());
