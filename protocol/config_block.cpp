@@ -63,9 +63,9 @@ template <typename Settings> void DecodeCommon(const ConfigBlock& block, Setting
     settings.baudCode = block.bytes[kBaudCode];
     settings.deviceId = block.bytes[kDeviceId];
     // The writers store only 0 and 1; any other value is taken as checked.
-    settings.rs485 = block.bytes[kRs485Flag] != 0;
-    settings.mp3 = block.bytes[kMp3Flag] != 0;
-    settings.spare = block.bytes[kSpareFlag] != 0;
+    settings.rs485Flag = block.bytes[kRs485Flag] != 0;
+    settings.mp3Flag = block.bytes[kMp3Flag] != 0;
+    settings.spareFlag = block.bytes[kSpareFlag] != 0;
 }
 
 } // namespace
@@ -80,8 +80,8 @@ bool ConfigBlockValid(const ConfigBlock& block) {
 
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings) {
     ConfigBlock block;
-    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485, settings.mp3,
-                 settings.spare);
+    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485Flag, settings.mp3Flag,
+                 settings.spareFlag);
     uint8_t flags = kUnifiedMark | ModeBits(settings.inputMode);
     if (settings.stopOnOpen)
         flags |= kUnifiedStopOnOpen;
@@ -109,8 +109,8 @@ UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block) {
 
 ConfigBlock EncodeChannelBlock(const ChannelSettings& settings) {
     ConfigBlock block;
-    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485, settings.mp3,
-                 settings.spare);
+    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485Flag, settings.mp3Flag,
+                 settings.spareFlag);
     for (int index = 0; index < kInputCount; ++index) {
         const ChannelInput& input = settings.inputs[static_cast<std::size_t>(index)];
         if (input.playControl == PlayControl::NoSample)

@@ -92,9 +92,9 @@ struct UnifiedSettings {
     InputMode inputMode = InputMode::CloseOnce;
     PlayControl playControl = PlayControl::Queue;
     bool stopOnOpen = false;
-    bool rs485 = false;
-    bool mp3 = false;
-    bool spare = false;
+    bool rs485Flag = false;
+    bool mp3Flag = false;
+    bool spareFlag = false;
     friend bool operator==(const UnifiedSettings&, const UnifiedSettings&) = default;
 };
 
@@ -109,9 +109,9 @@ struct ChannelSettings {
     uint8_t baudCode = 0;
     uint8_t deviceId = 0;
     std::array<ChannelInput, kInputCount> inputs{}; // inputs[0] is input 1
-    bool rs485 = false;
-    bool mp3 = false;
-    bool spare = false;
+    bool rs485Flag = false;
+    bool mp3Flag = false;
+    bool spareFlag = false;
     friend bool operator==(const ChannelSettings&, const ChannelSettings&) = default;
 };
 

@@ -47,9 +47,9 @@ protected:
     template <class Settings> void TakeSharedFields(Settings& settings) const {
         settings.baudCode = SelectedBaudCode(m_cbBaud);
         settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
-        settings.rs485 = m_chk485->isChecked();
-        settings.mp3 = m_chkMp3->isChecked();
-        settings.spare = m_chkSpare->isChecked();
+        settings.rs485Flag = m_chk485->isChecked();
+        settings.mp3Flag = m_chkMp3->isChecked();
+        settings.spareFlag = m_chkSpare->isChecked();
     }
     // Two steps, so that a read keeps its order: rate and ID before the inputs, switches after.
     template <class Settings> void ShowRateAndId(const Settings& settings) {
@@ -57,9 +57,9 @@ protected:
         m_strDevId = QString::number(settings.deviceId);
     }
     template <class Settings> void ShowSwitches(const Settings& settings) {
-        m_chk485->setChecked(settings.rs485);
-        m_chkMp3->setChecked(settings.mp3);
-        m_chkSpare->setChecked(settings.spare);
+        m_chk485->setChecked(settings.rs485Flag);
+        m_chkMp3->setChecked(settings.mp3Flag);
+        m_chkSpare->setChecked(settings.spareFlag);
     }
 
     QComboBox* m_cbBaud;

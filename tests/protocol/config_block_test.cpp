@@ -34,7 +34,7 @@ UnifiedSettings LoopUnified() {
     s.inputMode = InputModeFromIndex(1);
     s.stopOnOpen = true;
     s.playControl = PlayControlFromSelection(1, 0);
-    s.rs485 = true;
+    s.rs485Flag = true;
     return s;
 }
 
@@ -176,9 +176,9 @@ TEST(DecodeUnifiedBlock, ReadsFlagsAndIgnoresChannelBytes) {
     EXPECT_EQ(s.inputMode, InputMode::None);
     EXPECT_TRUE(s.stopOnOpen);
     EXPECT_EQ(s.playControl, PlayControl::Queue);
-    EXPECT_TRUE(s.rs485);
-    EXPECT_FALSE(s.mp3);
-    EXPECT_TRUE(s.spare); // any nonzero switch byte reads as checked
+    EXPECT_TRUE(s.rs485Flag);
+    EXPECT_FALSE(s.mp3Flag);
+    EXPECT_TRUE(s.spareFlag); // any nonzero switch byte reads as checked
 
     for (std::size_t i = kNoSampleMask; i < kRs485Flag; ++i)
         block.bytes[i] = 0xFF;
@@ -191,7 +191,7 @@ TEST(DecodeChannelBlock, IgnoresTheUnifiedFlags) {
     EXPECT_EQ(s.inputs[0].mode, InputMode::None);
     EXPECT_EQ(s.inputs[1].mode, InputMode::OpenLoop);
     EXPECT_TRUE(s.inputs[1].stopOnOpen);
-    EXPECT_TRUE(s.mp3);
+    EXPECT_TRUE(s.mp3Flag);
 
     block.bytes[kUnifiedFlags] = 0xFF;
     EXPECT_EQ(DecodeChannelBlock(block), s);
@@ -207,9 +207,9 @@ TEST(UnifiedBlock, RoundTripsEverySetting) {
                 s.inputMode = static_cast<InputMode>(mode);
                 s.playControl = play;
                 s.stopOnOpen = (flags & 1) != 0;
-                s.rs485 = (flags & 2) != 0;
-                s.mp3 = (flags & 4) != 0;
-                s.spare = (flags & 8) != 0;
+                s.rs485Flag = (flags & 2) != 0;
+                s.mp3Flag = (flags & 4) != 0;
+                s.spareFlag = (flags & 8) != 0;
                 const ConfigBlock block = EncodeUnifiedBlock(s);
                 EXPECT_EQ(block.bytes[kUnifiedFlags] & 0x80, 0x80);
                 EXPECT_EQ(DecodeUnifiedBlock(block), s) << "mode " << mode << ", flags " << flags;
@@ -222,7 +222,7 @@ TEST(ChannelBlock, RoundTripsAMixOfInputs) {
     ChannelSettings s;
     s.baudCode = 0xEE;
     s.deviceId = 110;
-    s.spare = true;
+    s.spareFlag = true;
     for (int i = 0; i < kInputCount; ++i) {
         ChannelInput& in = s.inputs[static_cast<std::size_t>(i)];
         in.mode = static_cast<InputMode>((i * 7) % 16);

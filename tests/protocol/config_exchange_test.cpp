@@ -13,7 +13,7 @@ ConfigBlock StoredBlock() {
     s.deviceId = 7;
     s.inputMode = InputMode::OpenLoop;
     s.playControl = PlayControl::NoSample;
-    s.mp3 = true;
+    s.mp3Flag = true;
     return EncodeUnifiedBlock(s);
 }
 

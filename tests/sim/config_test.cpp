@@ -17,7 +17,7 @@ ConfigBlock Unified(uint8_t baudCode, uint8_t deviceId, bool rs485) {
     settings.inputMode = InputMode::CloseLoop;
     settings.playControl = PlayControl::Preempt;
     settings.stopOnOpen = true;
-    settings.rs485 = rs485;
+    settings.rs485Flag = rs485;
     return EncodeUnifiedBlock(settings);
 }
 
@@ -28,7 +28,7 @@ ConfigBlock PerChannel() {
     settings.inputs[0].playControl = PlayControl::NoSample;
     settings.inputs[12].mode = InputMode::OpenOnce;
     settings.inputs[15].playControl = PlayControl::Preempt;
-    settings.mp3 = true;
+    settings.mp3Flag = true;
     return EncodeChannelBlock(settings);
 }
 
