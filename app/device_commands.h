@@ -30,7 +30,7 @@ struct DeviceCommand {
 
 extern const std::array<DeviceCommand, 15> kDeviceCommands;
 
-// The segment field's limit; also what a 128-byte work buffer holds.
+// The segment field's length limit, in characters.
 inline constexpr int kMaxSegmentText = 127;
 // A play frame stays within 128 bytes: 4 header bytes, the segments, the sum.
 inline constexpr std::size_t kMaxSegments = 123;
