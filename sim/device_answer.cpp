@@ -116,6 +116,16 @@ DeviceAnswer AnswerRequest(DeviceState& state, std::span<const uint8_t> request)
     return ModbusAnswer(state, request);
 }
 
+std::size_t WholeRequestLength(std::span<const uint8_t> bytes) {
+    if (bytes.size() > 2 && bytes[0] == kStartByte && bytes[2] <= bytes.size() &&
+        IsPlainFrame(bytes.first(bytes[2])))
+        return bytes[2];
+    if (bytes.size() >= kModbusFrameSize &&
+        CheckCrc16(bytes.data(), static_cast<int>(kModbusFrameSize)) == 0)
+        return kModbusFrameSize;
+    return 0;
+}
+
 Bytes GarbleAtWrongRate(std::span<const uint8_t> request) {
     Bytes garbled;
     garbled.reserve(request.size());

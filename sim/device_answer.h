@@ -24,6 +24,11 @@ struct DeviceAnswer {
 // Plain frames first (F0, a length byte equal to the size, a right sum), then Modbus RTU.
 DeviceAnswer AnswerRequest(DeviceState& state, std::span<const uint8_t> request);
 
+// The length of the whole request at the start of the bytes by its own framing (a plain
+// frame with its length byte and sum, or an 8-byte Modbus request with a right CRC); 0 when
+// they do not start with one. A device's parser need not wait for the line to fall silent.
+std::size_t WholeRequestLength(std::span<const uint8_t> bytes);
+
 // What a UART at another rate makes of the request: scrambled bytes, never a start byte.
 Bytes GarbleAtWrongRate(std::span<const uint8_t> request);
 

@@ -135,6 +135,12 @@ void ZarqDevice::Run() {
                 pending.lineSpeed = speed;
                 pending.bytes.insert(pending.bytes.end(), chunk.begin(), chunk.begin() + count);
                 lastByte = Clock::now();
+                while (const std::size_t whole = WholeRequestLength(pending.bytes)) {
+                    ReceivedFrame request{Bytes(pending.bytes.begin(), pending.bytes.begin() + whole),
+                                          speed};
+                    pending.bytes.erase(pending.bytes.begin(), pending.bytes.begin() + whole);
+                    Serve(std::move(request));
+                }
                 if (pending.bytes.size() >= kMaxFrameSize)
                     Serve(std::exchange(pending, {}));
             }

@@ -3,9 +3,10 @@
 // thread of its own. The tool (or a test) opens SlavePath() as its serial port.
 //
 // How it listens:
-// - A frame is a burst of bytes followed by a silence of max(3.5 character times, 5 ms), or
-//   ended early by a change of the far side's line speed or after 512 bytes. Every frame is
-//   recorded with the speed it arrived at.
+// - A frame ends as soon as it is a whole request by its own framing (a plain frame with its
+//   length and sum, an 8-byte Modbus request with its CRC), as a real device's parser sees
+//   it; anything else ends after a silence of max(3.5 character times, 5 ms), a change of
+//   the far side's line speed or 512 bytes. Every frame is recorded with its speed.
 // - It decodes a frame only while the far side's line speed equals its active rate;
 //   otherwise it stays silent (or, with garbageAtWrongRate, answers with scrambled bytes as
 //   a mismatched UART would).

@@ -116,6 +116,22 @@ TEST_F(DeviceTest, SilenceEndsAFrame) {
     EXPECT_EQ(m_device->ReplyCount(), 0u);
 }
 
+// A whole request ends its frame at once, as a device's parser sees it: two requests in one
+// burst are two frames, each answered.
+TEST_F(DeviceTest, WholeRequestEndsAFrameWithoutSilence) {
+    StartDevice();
+    ASSERT_TRUE(Open(9600));
+    const Bytes probe(kProbeRequest.begin(), kProbeRequest.end());
+    const ModbusFrame pause = BuildWriteRegisterFrame(1, CMD_PAUSE, 0);
+    Bytes burst = probe;
+    burst.insert(burst.end(), pause.begin(), pause.end());
+    Send(burst);
+    ASSERT_TRUE(m_device->WaitForReplies(2, kWaitLimit));
+    const std::vector<ReceivedFrame> expected{{probe, 9600},
+                                              {Bytes(pause.begin(), pause.end()), 9600}};
+    EXPECT_EQ(m_device->Frames(), expected);
+}
+
 TEST_F(DeviceTest, GarbageAtWrongRateIsNoIdentification) {
     ZarqOptions options;
     options.garbageAtWrongRate = true;
