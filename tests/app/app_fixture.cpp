@@ -3,13 +3,8 @@
 #include "link/serial_port.h"
 #include "ui/message_box.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
 
 SimulatedPorts::SimulatedPorts() {
@@ -35,26 +30,6 @@ void SimulatedPorts::Link(int n, const std::string& target) {
 
 std::string SimulatedPorts::PathOf(int n) const {
     return QDir(m_dir.path()).filePath(QStringLiteral("COM%1").arg(n)).toStdString();
-}
-
-ModalDriver::ModalDriver(std::function<void(QDialog&)> action) {
-    auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, action, seen = m_seen] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        const bool ready = dialog && dialog->isVisible();
-        if (ready) {
-            *seen = true;
-            action(*dialog);
-        }
-        if (ready || clock->elapsed() > 10000)
-            timer->deleteLater();
-        else
-            timer->start();
-    });
-    timer->setSingleShot(true);
-    timer->start(5);
 }
 
 MessageRecorder::MessageRecorder() {

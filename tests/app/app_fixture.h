@@ -3,15 +3,14 @@
 // dialogs, recording message boxes, screenshots.
 
 #include "sim/zarq_device.h"
+#include "tests/support/modal_driver.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class QDialog;
 class QWidget;
 
 // A folder of COM names for ORVANTIS_PORT_DIR; only the names linked here exist.
@@ -30,17 +29,6 @@ public:
 private:
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<ZarqDevice>> m_devices;
-};
-
-// Runs `action` on the next modal dialog once it shows, inside its event loop. False
-// from Seen() while it has not run.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(QDialog&)> action);
-    bool Seen() const { return *m_seen; }
-
-private:
-    std::shared_ptr<bool> m_seen = std::make_shared<bool>(false);
 };
 
 // Takes the texts of message boxes instead of showing them, while it lives.

@@ -8,6 +8,7 @@
 
 #include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
+#include "tests/support/modal_driver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -127,14 +128,12 @@ void DeviceAddressTest::mainWindowTakesDeviceId() {
     CVoiceCtlDlg main;
     main.show();
 
-    bool seen = false;
     bool closedAsAsked = false;
-    WhenModal([&](TemplateDialog& dialog) {
-        seen = true;
-        closedAsAsked = Operate(kind, dialog, visit);
+    const ModalDriver driver([&](QDialog& shown) {
+        closedAsAsked = Operate(kind, static_cast<TemplateDialog&>(shown), visit);
     });
     (kind == SettingsKind::Unified ? main.m_btnUnifiedSet : main.m_btnChannelSet)->click();
-    QVERIFY(seen);
+    QVERIFY(driver.Seen());
     QCOMPARE(closedAsAsked, visit.closing != Closing::EnterOnRead);
     QCOMPARE(sim.TakeMessages(), messages);
     QCOMPARE(main.m_nDevAddr, address);
@@ -165,7 +164,8 @@ void DeviceAddressTest::modalRunResult() {
     QFETCH(int, result);
 
     const auto dialog = MakeSettingsDialog(kind);
-    WhenModal([&](TemplateDialog& shown) { Operate(kind, shown, visit); });
+    const ModalDriver driver(
+        [&](QDialog& shown) { Operate(kind, static_cast<TemplateDialog&>(shown), visit); });
     QCOMPARE(dialog->DoModal(), result);
     QCOMPARE(dialog->m_strDevId, result == IDOK ? QStringLiteral("9") : QStringLiteral("1"));
 }

@@ -1,11 +1,9 @@
 #include "dialog_state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 QStringList Items(const QComboBox* box) {
     QStringList items;
@@ -71,18 +69,4 @@ QList<int> TabOrder(TemplateDialog& dialog) {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
     }
     return order;
-}
-
-void WhenModal(std::function<void(TemplateDialog&)> action) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
-        auto* dialog = qobject_cast<TemplateDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(*dialog);
-    });
-    poll->start();
 }

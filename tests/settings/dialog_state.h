@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QComboBox;
 
 QStringList Items(const QComboBox* box);
@@ -27,9 +25,6 @@ int ControlIdOf(const TemplateDialog& dialog, const QWidget* widget);
 
 // The template identifiers of the controls that Tab visits, from the first, once round.
 QList<int> TabOrder(TemplateDialog& dialog);
-
-// Runs `action` inside the next modal run, on its dialog, once it shows.
-void WhenModal(std::function<void(TemplateDialog&)> action);
 
 inline const QStringList kPlayItems{"队列播放", "抢先播放", "播放不采样"};
 inline const QStringList kLoopPlayItems{"抢先播放", "播放不采样"};
