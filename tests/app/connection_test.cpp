@@ -98,6 +98,8 @@ private slots:
         ZarqDevice& device = m_ports->Add(3, options);
         Connect();
         QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600"));
+        // The last probe got no answer, so the device may still be waiting out its silence.
+        QVERIFY(device.WaitForFrames(7, 2s));
         QCOMPARE(device.Frames().size(), std::size_t(7));
         // Commands now reach the device at 9600.
         device.ClearFrames();
