@@ -1,9 +1,13 @@
 #include "tests/app/app_fixture.h"
 
 #include "link/serial_port.h"
+#include "res/dialog_102.h"
+#include "res/dialog_131.h"
 #include "ui/message_box.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 
@@ -30,6 +34,29 @@ void SimulatedPorts::Link(int n, const std::string& target) {
 
 std::string SimulatedPorts::PathOf(int n) const {
     return QDir(m_dir.path()).filePath(QStringLiteral("COM%1").arg(n)).toStdString();
+}
+
+void WindowTest::init() {
+    m_ports = std::make_unique<SimulatedPorts>();
+    m_window = std::make_unique<CVoiceCtlDlg>();
+    m_window->show();
+}
+
+void WindowTest::cleanup() {
+    m_window.reset();
+    m_ports.reset();
+}
+
+void WindowTest::Connect(const std::function<void(CConnectDlg&)>& inDialog) {
+    const ModalDriver driver([&](QDialog& shown) {
+        auto& dialog = static_cast<CConnectDlg&>(shown);
+        if (inDialog)
+            inDialog(dialog);
+        if (dialog.isVisible())
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+    QVERIFY(driver.Seen());
 }
 
 MessageRecorder::MessageRecorder() {

@@ -2,12 +2,16 @@
 // Shared pieces of the widget tests: simulated devices behind COM names, driving modal
 // dialogs, recording message boxes, screenshots.
 
+#include "app/connect_dlg.h"
+#include "app/voice_ctl_dlg.h"
 #include "sim/zarq_device.h"
 #include "tests/support/modal_driver.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +33,22 @@ public:
 private:
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<ZarqDevice>> m_devices;
+};
+
+// Each test function gets a shown control window and a fresh folder of COM names.
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+protected:
+    // Presses "打开串口"; `inDialog` runs in the port dialog, which then gets "确定"
+    // unless it was ended there.
+    void Connect(const std::function<void(CConnectDlg&)>& inDialog = {});
+
+    std::unique_ptr<SimulatedPorts> m_ports;
+    std::unique_ptr<CVoiceCtlDlg> m_window;
 };
 
 // Takes the texts of message boxes instead of showing them, while it lives.

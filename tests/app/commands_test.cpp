@@ -63,19 +63,9 @@ int QueuedInput() {
 }
 } // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        m_ports = std::make_unique<SimulatedPorts>();
-        m_window = std::make_unique<CVoiceCtlDlg>();
-        m_window->show();
-    }
-    void cleanup() {
-        m_window.reset();
-        m_ports.reset();
-    }
-
     void commandTable_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("protocol");
@@ -238,12 +228,7 @@ private slots:
 private:
     ZarqDevice& ConnectTo(FaultSwitches faults) {
         ZarqDevice& device = m_ports->Add(1);
-        // "确定" with COM1 selected.
-        const ModalDriver driver([](QDialog& dialog) {
-            QTest::mouseClick(static_cast<TemplateDialog&>(dialog).Button(IDC_PORT_OK),
-                              Qt::LeftButton);
-        });
-        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+        Connect(); // "确定" with COM1 selected
         device.SetFaults(faults);
         device.ClearFrames();
         return device;
@@ -260,9 +245,6 @@ private:
     static Bytes Sent(const ZarqDevice& device) {
         return device.WaitForFrames(1, 2s) ? device.Frames().front().bytes : Bytes();
     }
-
-    std::unique_ptr<SimulatedPorts> m_ports;
-    std::unique_ptr<CVoiceCtlDlg> m_window;
 };
 
 QTEST_MAIN(CommandsTest)

@@ -43,19 +43,9 @@ QStringList InfoLines(QDialog& dialog) {
 
 } // namespace
 
-class ConnectionTest : public QObject {
+class ConnectionTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        m_ports = std::make_unique<SimulatedPorts>();
-        m_window = std::make_unique<CVoiceCtlDlg>();
-        m_window->show();
-    }
-    void cleanup() {
-        m_window.reset();
-        m_ports.reset();
-    }
-
     void scanStopsAtTheAnsweringRate_data() {
         QTest::addColumn<int>("rate");
         QTest::addColumn<QList<int>>("probed");
@@ -232,24 +222,7 @@ private slots:
     }
 
 private:
-    // Presses "打开串口"; `inDialog` runs in the port dialog, which then gets "确定"
-    // unless it was ended there.
-    void Connect(const std::function<void(CConnectDlg&)>& inDialog = {}) {
-        const ModalDriver driver([&](QDialog& shown) {
-            auto& dialog = static_cast<CConnectDlg&>(shown);
-            if (inDialog)
-                inDialog(dialog);
-            if (dialog.isVisible())
-                QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
-        });
-        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
-        QVERIFY(driver.Seen());
-    }
-
     QString Status() const { return m_window->Text(IDC_STATUS)->text(); }
-
-    std::unique_ptr<SimulatedPorts> m_ports;
-    std::unique_ptr<CVoiceCtlDlg> m_window;
 };
 
 QTEST_MAIN(ConnectionTest)
