@@ -1,6 +1,7 @@
 // The per-channel settings dialog against a simulated device.
 
 #include "dialog_state.h"
+#include "settings_kind.h"
 #include "simulated_port.h"
 
 #include "protocol/commands.h"
@@ -44,20 +45,10 @@ struct InputView {
 const QStringList kModeTexts{"闭合播放一次", "闭合循环播放", "断开播放一次", "断开循环播放",
                              "触点变化播放一次"};
 
-struct Channel {
-    CChannelSetDlg dlg;
-    QComboBox* baud = dlg.Combo(IDC_CHANNEL_BAUD);
-    QLineEdit* devId = dlg.Edit(IDC_CHANNEL_DEV_ID);
-    QCheckBox* rs485 = dlg.Check(IDC_CHANNEL_485);
-    QCheckBox* mp3 = dlg.Check(IDC_CHANNEL_MP3);
-    QCheckBox* spare = dlg.Check(IDC_CHANNEL_SPARE);
-
-    Channel() { dlg.show(); }
+struct Channel : ShownSettings<CChannelSetDlg, SettingsKind::Channel> {
     QComboBox* Mode(int input) { return dlg.Combo(kChannelInputs[input - 1].modeId); }
     QComboBox* Play(int input) { return dlg.Combo(kChannelInputs[input - 1].playId); }
     QCheckBox* Stop(int input) { return dlg.Check(kChannelInputs[input - 1].stopId); }
-    void Write() { dlg.Button(IDC_CHANNEL_WRITE)->click(); }
-    void Read() { dlg.Button(IDC_CHANNEL_READ)->click(); }
 
     void Apply(const InputAction& action) {
         if (action.mode == kTyped)

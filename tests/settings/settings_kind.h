@@ -3,7 +3,11 @@
 
 #include "settings/settings_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMetaType>
+#include <QPushButton>
 #include <memory>
 
 enum class SettingsKind { Unified, Channel };
@@ -14,6 +18,21 @@ struct SettingsIds {
 };
 
 SettingsIds IdsOf(SettingsKind kind);
+
+// A shown settings dialog of one kind and the controls that both kinds have.
+template <class Dialog, SettingsKind kind> struct ShownSettings {
+    Dialog dlg;
+    const SettingsIds ids = IdsOf(kind);
+    QComboBox* baud = dlg.Combo(ids.baud);
+    QLineEdit* devId = dlg.Edit(ids.devId);
+    QCheckBox* rs485 = dlg.Check(ids.rs485);
+    QCheckBox* mp3 = dlg.Check(ids.mp3);
+    QCheckBox* spare = dlg.Check(ids.spare);
+
+    ShownSettings() { dlg.show(); }
+    void Write() { dlg.Button(ids.write)->click(); }
+    void Read() { dlg.Button(ids.read)->click(); }
+};
 
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent = nullptr);
 

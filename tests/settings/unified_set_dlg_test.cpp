@@ -1,6 +1,7 @@
 // The unified settings dialog against a simulated device.
 
 #include "dialog_state.h"
+#include "settings_kind.h"
 #include "simulated_port.h"
 
 #include "protocol/commands.h"
@@ -25,20 +26,10 @@ namespace {
 // Mode or baud index standing for "the operator typed text that matches no item".
 constexpr int kTyped = -1;
 
-struct Unified {
-    CUnifiedSetDlg dlg;
+struct Unified : ShownSettings<CUnifiedSetDlg, SettingsKind::Unified> {
     QComboBox* mode = dlg.Combo(IDC_UNIFIED_INPUT_MODE);
     QComboBox* play = dlg.Combo(IDC_UNIFIED_PLAY_CTL);
-    QComboBox* baud = dlg.Combo(IDC_UNIFIED_BAUD);
-    QLineEdit* devId = dlg.Edit(IDC_UNIFIED_DEV_ID);
     QCheckBox* stop = dlg.Check(IDC_UNIFIED_STOP_ON_OPEN);
-    QCheckBox* rs485 = dlg.Check(IDC_UNIFIED_485);
-    QCheckBox* mp3 = dlg.Check(IDC_UNIFIED_MP3);
-    QCheckBox* spare = dlg.Check(IDC_UNIFIED_SPARE);
-
-    Unified() { dlg.show(); }
-    void Write() { dlg.Button(IDC_UNIFIED_WRITE)->click(); }
-    void Read() { dlg.Button(IDC_UNIFIED_READ)->click(); }
 };
 
 void SelectOrType(QComboBox* box, int index) {
