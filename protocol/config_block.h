@@ -58,6 +58,9 @@ extern const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts;
 // Mode from a list selection index (-1 for none): its low four bits.
 InputMode InputModeFromIndex(int index);
 
+// The two loop modes: they offer stop-on-open, and their play list has no queueing.
+bool IsLoopMode(int modeIndex);
+
 enum class PlayControl : uint8_t { Queue, Preempt, NoSample };
 
 std::string_view PlayControlText(PlayControl play);

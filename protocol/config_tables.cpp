@@ -39,12 +39,12 @@ constexpr std::array<PlayControl, 2> kLoopPlayItems{PlayControl::Preempt, PlayCo
 constexpr std::array<PlayControl, 3> kPlayItems{PlayControl::Queue, PlayControl::Preempt,
                                                 PlayControl::NoSample};
 
+} // namespace
+
 bool IsLoopMode(int modeIndex) {
     return modeIndex == static_cast<int>(InputMode::CloseLoop) ||
            modeIndex == static_cast<int>(InputMode::OpenLoop);
 }
-
-} // namespace
 
 InputMode InputModeFromIndex(int index) {
     return static_cast<InputMode>(static_cast<unsigned>(index) & 0x0Fu);

@@ -44,7 +44,7 @@ void CChannelSetDlg::OnSelchangeChannelMode(int input) {
 void CChannelSetDlg::ApplyChannelModeRule(int input) {
     const auto n = static_cast<std::size_t>(input);
     const int mode = m_cbChanMode[n]->currentIndex();
-    m_chkChanStop[n]->setVisible(OffersStopOnOpen(mode));
+    m_chkChanStop[n]->setVisible(IsLoopMode(mode));
     FillPlayList(m_cbChanPlay[n], mode);
 }
 

@@ -52,8 +52,3 @@ void FillPlayList(QComboBox* box, int modeIndex) {
 void SelectPlayControl(QComboBox* box, PlayControl play) {
     box->setCurrentIndex(std::max(0, box->findText(ToQString(PlayControlText(play)))));
 }
-
-bool OffersStopOnOpen(int modeIndex) {
-    return modeIndex == static_cast<int>(InputMode::CloseLoop) ||
-           modeIndex == static_cast<int>(InputMode::OpenLoop);
-}

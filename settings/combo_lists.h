@@ -25,6 +25,3 @@ void FillPlayList(QComboBox* box, int modeIndex);
 
 // Selects the item that names `play`, or the first item when the list has none.
 void SelectPlayControl(QComboBox* box, PlayControl play);
-
-// Only the two loop modes offer stop-on-open.
-bool OffersStopOnOpen(int modeIndex);

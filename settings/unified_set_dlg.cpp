@@ -35,7 +35,7 @@ void CUnifiedSetDlg::OnSelchangeInputMode() {
 
 void CUnifiedSetDlg::ApplyModeRule() {
     const int mode = m_cbInputMode->currentIndex();
-    m_chkStopOnOpen->setVisible(OffersStopOnOpen(mode));
+    m_chkStopOnOpen->setVisible(IsLoopMode(mode));
     // Multi-input loop play has no play control of its own; the hidden list keeps its
     // selection, which is still written.
     if (mode == static_cast<int>(InputMode::MultiLoop)) {
