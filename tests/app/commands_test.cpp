@@ -6,6 +6,7 @@
 #include "res/dialog_102.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/widget_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,11 +50,6 @@ constexpr CommandRow kCommandRows[] = {
     {"备用2", IDC_SPARE2, "F0 01 05 12 08 ", "F0 01 06 12 00 09 ", "01 06 00 12 00 00 29 CF ", true},
 };
 // clang-format on
-
-Bytes FromHex(const QString& hex) {
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return Bytes(bytes.begin(), bytes.end());
-}
 
 // Bytes waiting in the tool's input queue.
 int QueuedInput() {
@@ -118,10 +114,10 @@ private slots:
         QFETCH(QString, reply);
         ConnectTo({});
         // The earlier request goes out on the tool's port; its whole reply is left unread.
-        const Bytes request = FromHex(earlier);
+        const Bytes request = HexBytes(earlier);
         QCOMPARE(WritePort(request.data(), static_cast<int>(request.size())),
                  static_cast<int>(request.size()));
-        QTRY_COMPARE(QueuedInput(), static_cast<int>(FromHex(stale).size()));
+        QTRY_COMPARE(QueuedInput(), static_cast<int>(HexBytes(stale).size()));
         Run(button, protocol, QStringLiteral("3"));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }

@@ -7,6 +7,7 @@
 #include "res/dialog_102.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/widget_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -24,13 +25,6 @@ Q_DECLARE_METATYPE(FaultSwitches)
 namespace {
 
 const Bytes kProbe(kProbeRequest.begin(), kProbeRequest.end());
-
-QStringList Items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
 
 // The port dialog's texts below the list: the device line and the access line.
 QStringList InfoLines(QDialog& dialog) {

@@ -5,13 +5,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
 QStringList Snapshot(const TemplateDialog& dialog) {
     QStringList state;
     for (const ControlTemplate& row : dialog.Template().controls) {

@@ -1,14 +1,13 @@
 #pragma once
 // Reading and driving the controls of a template dialog the way an operator sees them.
 
+#include "tests/support/widget_text.h"
 #include "ui/template_dialog.h"
 
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
-
-QStringList Items(const QComboBox* box);
 
 // The visible state of every control with an identifier: list items and selection, check
 // states, texts and visibility; two equal snapshots mean nothing an operator sees changed.

@@ -3,8 +3,6 @@
 #include "link/serial_port.h"
 #include "ui/message_box.h"
 
-#include <QByteArray>
-
 #include <algorithm>
 #include <utility>
 
@@ -25,11 +23,6 @@ bool SimulatedPort::Open(int rate) {
 
 QStringList SimulatedPort::TakeMessages() {
     return std::exchange(m_messages, {});
-}
-
-Bytes HexBytes(const char* hex) {
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return Bytes(bytes.begin(), bytes.end());
 }
 
 ConfigBlock SealedBlock(const char* fieldHex) {

@@ -3,6 +3,7 @@
 // meanwhile. One per test; it closes the port and stops the device when it goes.
 
 #include "sim/zarq_device.h"
+#include "tests/support/widget_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,3 @@ private:
 
 // A block from its twenty field bytes (bytes 1..20) as hex text, sealed.
 ConfigBlock SealedBlock(const char* fieldHex);
-
-// Bytes from hex text such as "F0 00 05 02 F7".
-Bytes HexBytes(const char* hex);

@@ -1,0 +1,15 @@
+#pragma once
+// Texts the widget tests compare: a combo box's list, and bytes written as hex text.
+
+#include "protocol/bytes.h"
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+// The list's item texts in list order.
+QStringList Items(const QComboBox* box);
+
+// Bytes from hex text such as "F0 00 05 02 F7".
+Bytes HexBytes(const QString& hex);
