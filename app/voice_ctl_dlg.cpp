@@ -51,6 +51,13 @@ CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
     return qobject_cast<CSkinButton*>(dialog.Control(id));
 }
 
+// Runs a settings dialog; however it closed, its device ID text is the new device address.
+template <class Dialog> int RunSettings(QWidget* parent) {
+    Dialog dialog(parent);
+    dialog.DoModal();
+    return TextToInt(dialog.m_strDevId.toStdString());
+}
+
 } // namespace
 
 CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
@@ -128,15 +135,11 @@ void CVoiceCtlDlg::OnAbout() {
 }
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
-    CUnifiedSetDlg dialog(this);
-    dialog.DoModal();
-    m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
+    m_nDevAddr = RunSettings<CUnifiedSetDlg>(this);
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
-    CChannelSetDlg dialog(this);
-    dialog.DoModal();
-    m_nDevAddr = TextToInt(dialog.m_strDevId.toStdString());
+    m_nDevAddr = RunSettings<CChannelSetDlg>(this);
 }
 
 void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {
