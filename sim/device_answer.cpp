@@ -19,8 +19,9 @@ enum ExceptionCode : uint8_t {
     kIllegalDataValue = 0x03,
 };
 
-std::string RateText(uint8_t baudCode) {
-    return std::to_string(kBaudTable[static_cast<std::size_t>(BaudIndexFromCode(baudCode))].rate);
+// A code outside the table is taken as its first rate, as the settings lists show it.
+int RateOfCode(uint8_t baudCode) {
+    return kBaudTable[static_cast<std::size_t>(BaudIndexFromCode(baudCode))].rate;
 }
 
 bool IsPlainFrame(std::span<const uint8_t> frame) {
@@ -43,8 +44,9 @@ DeviceAnswer WriteConfigAnswer(DeviceState& state, std::span<const uint8_t> data
         return Silence("configuration write with a wrong block sum: not stored");
     state.stored = block;
     return {BuildPlainFrame(kPlainConfigAddress, CMD_WRITE_CONFIG, std::array{kAcknowledge}),
-            "configuration stored (" + RateText(block.bytes[kBaudCode]) + " bit/s, ID " +
-                std::to_string(block.bytes[kDeviceId]) + ", active after a power cycle)"};
+            "configuration stored (" + std::to_string(RateOfCode(block.bytes[kBaudCode])) +
+                " bit/s, ID " + std::to_string(block.bytes[kDeviceId]) +
+                ", active after a power cycle)"};
 }
 
 DeviceAnswer ConfigAnswer(DeviceState& state, uint8_t command, std::span<const uint8_t> data) {
@@ -145,8 +147,7 @@ ConfigBlock FactoryBlock(int rate, uint8_t deviceId) {
 }
 
 void PowerUp(DeviceState& state) {
-    const uint8_t code = state.stored.bytes[kBaudCode];
-    state.activeRate = kBaudTable[static_cast<std::size_t>(BaudIndexFromCode(code))].rate;
+    state.activeRate = RateOfCode(state.stored.bytes[kBaudCode]);
     state.activeId = state.stored.bytes[kDeviceId];
     state.playback = PlaybackState{};
     state.playback.rs485 = state.stored.bytes[kRs485Flag] != 0;
