@@ -59,18 +59,3 @@ int ReadLineSpeed(int fd) {
         return -1;
     return static_cast<int>(tio.c_ospeed);
 }
-
-bool ReadLineFormat(int fd, LineFormat& format) {
-    struct termios2 tio {};
-    if (ioctl(fd, TCGETS2, &tio) != 0)
-        return false;
-    switch (tio.c_cflag & CSIZE) {
-    case CS5: format.dataBits = 5; break;
-    case CS6: format.dataBits = 6; break;
-    case CS7: format.dataBits = 7; break;
-    default: format.dataBits = 8; break;
-    }
-    format.parity = (tio.c_cflag & PARENB) != 0;
-    format.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
-    return true;
-}

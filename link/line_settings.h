@@ -10,12 +10,3 @@ bool ApplyLineSettings(int fd, int baud);
 // The output rate that the terminal behind fd is set to, or -1. On a pseudo-terminal master
 // this is the rate the slave side set.
 int ReadLineSpeed(int fd);
-
-struct LineFormat {
-    int dataBits;
-    bool parity;
-    int stopBits;
-};
-
-// Character format of the terminal behind fd; false when fd is no terminal.
-bool ReadLineFormat(int fd, LineFormat& format);

@@ -1,7 +1,6 @@
 #include "port_fixture.h"
 
 #include "link/com_names.h"
-#include "link/line_settings.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -124,11 +124,12 @@ class LineRate : public PortFixture, public ::testing::WithParamInterface<int> {
 TEST_P(LineRate, FarSideSeesTheRateAnd8N1) {
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), GetParam()), 1);
     EXPECT_EQ(m_pty.LineSpeed(), GetParam());
-    LineFormat format{};
-    ASSERT_TRUE(ReadLineFormat(m_pty.MasterFd(), format));
-    EXPECT_EQ(format.dataBits, 8);
-    EXPECT_FALSE(format.parity);
-    EXPECT_EQ(format.stopBits, 1);
+    // The master shares the slave's settings.
+    termios tio{};
+    ASSERT_EQ(tcgetattr(m_pty.MasterFd(), &tio), 0);
+    EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t{CS8});
+    EXPECT_EQ(tio.c_cflag & PARENB, tcflag_t{0});
+    EXPECT_EQ(tio.c_cflag & CSTOPB, tcflag_t{0});
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanRates, LineRate,
