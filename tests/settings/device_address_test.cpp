@@ -73,9 +73,8 @@ bool Operate(SettingsKind kind, TemplateDialog& dialog, const Visit& visit) {
 }
 
 void AddBothKinds(const char* name, const Visit& visit, const QStringList& messages, int address) {
-    for (SettingsKind kind : {SettingsKind::Unified, SettingsKind::Channel})
-        QTest::addRow("%s, %s", kind == SettingsKind::Unified ? "unified" : "per-channel", name)
-            << kind << visit << messages << address;
+    for (SettingsKind kind : kBothKinds)
+        QTest::addRow("%s, %s", KindName(kind), name) << kind << visit << messages << address;
 }
 
 } // namespace

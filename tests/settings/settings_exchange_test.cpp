@@ -49,8 +49,8 @@ void Click(SettingsKind kind, TemplateDialog& dialog, Button button) {
 
 void AddBothKinds(const char* name, Button button, const FaultSwitches& faults, bool badBlockSum,
                   const char* message) {
-    for (SettingsKind kind : {SettingsKind::Unified, SettingsKind::Channel})
-        QTest::addRow("%s, %s", kind == SettingsKind::Unified ? "unified" : "per-channel", name)
+    for (SettingsKind kind : kBothKinds)
+        QTest::addRow("%s, %s", KindName(kind), name)
             << kind << button << faults << badBlockSum << QString(message);
 }
 

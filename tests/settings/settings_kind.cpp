@@ -16,6 +16,10 @@ SettingsIds IdsOf(SettingsKind kind) {
             IDC_CHANNEL_485,  IDC_CHANNEL_MP3,   IDC_CHANNEL_SPARE};
 }
 
+const char* KindName(SettingsKind kind) {
+    return kind == SettingsKind::Unified ? "unified" : "per-channel";
+}
+
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent) {
     if (kind == SettingsKind::Unified)
         return std::make_unique<CUnifiedSetDlg>(parent);

@@ -13,6 +13,11 @@
 enum class SettingsKind { Unified, Channel };
 Q_DECLARE_METATYPE(SettingsKind)
 
+inline constexpr SettingsKind kBothKinds[] = {SettingsKind::Unified, SettingsKind::Channel};
+
+// "unified" or "per-channel", for the names of table rows.
+const char* KindName(SettingsKind kind);
+
 struct SettingsIds {
     int read, write, devId, baud, rs485, mp3, spare;
 };
