@@ -49,13 +49,13 @@ std::size_t NibbleByte(int index) {
     return kInputModes + static_cast<std::size_t>(index / 2);
 }
 
-void EncodeCommon(ConfigBlock& block, uint8_t baudCode, uint8_t deviceId, bool rs485, bool mp3,
-                  bool spare) {
-    block.bytes[kBaudCode] = baudCode;
-    block.bytes[kDeviceId] = deviceId;
-    block.bytes[kRs485Flag] = rs485 ? 1 : 0;
-    block.bytes[kMp3Flag] = mp3 ? 1 : 0;
-    block.bytes[kSpareFlag] = spare ? 1 : 0;
+// Rate, ID and switches, which both forms carry alike.
+template <typename Settings> void EncodeCommon(const Settings& settings, ConfigBlock& block) {
+    block.bytes[kBaudCode] = settings.baudCode;
+    block.bytes[kDeviceId] = settings.deviceId;
+    block.bytes[kRs485Flag] = settings.rs485Flag ? 1 : 0;
+    block.bytes[kMp3Flag] = settings.mp3Flag ? 1 : 0;
+    block.bytes[kSpareFlag] = settings.spareFlag ? 1 : 0;
 }
 
 // The decoders hand the stored code back as it is; the dialogs map it with BaudIndexFromCode.
@@ -80,8 +80,7 @@ bool ConfigBlockValid(const ConfigBlock& block) {
 
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings) {
     ConfigBlock block;
-    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485Flag, settings.mp3Flag,
-                 settings.spareFlag);
+    EncodeCommon(settings, block);
     uint8_t flags = kUnifiedMark | ModeBits(settings.inputMode);
     if (settings.stopOnOpen)
         flags |= kUnifiedStopOnOpen;
@@ -109,8 +108,7 @@ UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block) {
 
 ConfigBlock EncodeChannelBlock(const ChannelSettings& settings) {
     ConfigBlock block;
-    EncodeCommon(block, settings.baudCode, settings.deviceId, settings.rs485Flag, settings.mp3Flag,
-                 settings.spareFlag);
+    EncodeCommon(settings, block);
     for (int index = 0; index < kInputCount; ++index) {
         const ChannelInput& input = settings.inputs[static_cast<std::size_t>(index)];
         if (input.playControl == PlayControl::NoSample)
