@@ -9,12 +9,12 @@
 #include "res/dialog_129.h"
 #include "settings/unified_set_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 #include <chrono>
