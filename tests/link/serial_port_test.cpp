@@ -1,6 +1,7 @@
 #include "port_fixture.h"
 
 #include "link/com_names.h"
+#include "tests/support/fd_io.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,22 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// Reads exactly n bytes from fd within a generous time, or fewer if they never come.
-std::vector<uint8_t> ReadAll(int fd, std::size_t n) {
-    std::vector<uint8_t> bytes;
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (bytes.size() < n && Clock::now() < deadline) {
-        pollfd entry{fd, POLLIN, 0};
-        if (poll(&entry, 1, 100) <= 0)
-            continue;
-        uint8_t chunk[512];
-        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, n - bytes.size()));
-        if (got > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return bytes;
 }
 
 TEST(SerialPortClosed, TransfersFailWithoutTouchingAnyDevice) {
@@ -141,7 +126,7 @@ TEST_F(PortFixture, EveryByteValuePassesUnchangedBothWays) {
     std::iota(all.begin(), all.end(), 0);
 
     ASSERT_EQ(WritePort(all.data(), 256), 256);
-    EXPECT_EQ(ReadAll(m_pty.MasterFd(), 256), all);
+    EXPECT_EQ(ReadUpTo(m_pty.MasterFd(), 256), all);
 
     ASSERT_EQ(write(m_pty.MasterFd(), all.data(), all.size()), 256);
     std::vector<uint8_t> received(256);

@@ -4,17 +4,9 @@
 
 #include "protocol/bytes.h"
 #include "sim/pseudo_terminal.h"
+#include "tests/support/fd_io.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-
-// Writes all bytes to a non-blocking descriptor; false when it cannot.
-bool WriteAll(int fd, const Bytes& bytes);
-
-// Reads from a non-blocking descriptor until `count` bytes came or `timeout` passed.
-Bytes ReadUpTo(int fd, std::size_t count,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
 
 class PtyPort : public ::testing::Test {
 protected:
