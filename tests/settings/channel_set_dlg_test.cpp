@@ -299,8 +299,7 @@ void ChannelSetDlgTest::readShowsStoredBlock() {
     QCOMPARE(c.baud->currentText(), baud);
     QCOMPARE(c.devId->text(), devId);
     QCOMPARE(c.dlg.m_strDevId, devId);
-    QCOMPARE((QList<bool>{c.rs485->isChecked(), c.mp3->isChecked(), c.spare->isChecked()}),
-             switches);
+    QCOMPARE(c.Switches(), switches);
 }
 
 void ChannelSetDlgTest::secondReadClearsOperatorChanges() {
@@ -322,7 +321,7 @@ void ChannelSetDlgTest::secondReadClearsOperatorChanges() {
     QCOMPARE(ShownInputs(c), ExpectedInputs({}));
     QCOMPARE(c.baud->currentText(), QStringLiteral("9600 BPS"));
     QCOMPARE(c.devId->text(), QStringLiteral("1"));
-    QVERIFY(!c.rs485->isChecked() && !c.mp3->isChecked() && !c.spare->isChecked());
+    QCOMPARE(c.Switches(), (QList<bool>{false, false, false}));
 }
 
 QTEST_MAIN(ChannelSetDlgTest)

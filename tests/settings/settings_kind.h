@@ -37,6 +37,10 @@ template <class Dialog, SettingsKind kind> struct ShownSettings {
     ShownSettings() { dlg.show(); }
     void Write() { dlg.Button(ids.write)->click(); }
     void Read() { dlg.Button(ids.read)->click(); }
+    // 485, MP3 and spare, in that order.
+    QList<bool> Switches() const {
+        return {rs485->isChecked(), mp3->isChecked(), spare->isChecked()};
+    }
 };
 
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent = nullptr);

@@ -323,8 +323,7 @@ void UnifiedSetDlgTest::readShowsStoredBlock() {
     QCOMPARE(u.baud->currentText(), baud);
     QCOMPARE(u.devId->text(), devId);
     QCOMPARE(u.dlg.m_strDevId, devId);
-    QCOMPARE((QList<bool>{u.rs485->isChecked(), u.mp3->isChecked(), u.spare->isChecked()}),
-             switches);
+    QCOMPARE(u.Switches(), switches);
 }
 
 QTEST_MAIN(UnifiedSetDlgTest)
