@@ -132,6 +132,10 @@ void SealConfigBlock(ConfigBlock& block);
 // True when blockSum is the sum of bytes 1..20 modulo 256.
 bool ConfigBlockValid(const ConfigBlock& block);
 
+// True when the unified mark is set. The dialogs decide nothing by it; a log shows the block
+// in the form the mark names.
+bool IsUnifiedBlock(const ConfigBlock& block);
+
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);
 UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block);
 ConfigBlock EncodeChannelBlock(const ChannelSettings& settings);
