@@ -21,8 +21,8 @@ namespace {
 
 using Clock = PortIo::Clock;
 
-int g_portRate = 0;      // bit/s of the open port
-std::string g_portPath;  // as OpenPort was given it
+int g_portRate = 0;     // bit/s of the open port
+std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
 PortObserver* g_observer = nullptr;
@@ -54,8 +54,8 @@ int LineFailed() {
 // does one read or write for the bytes from `done` on. The count moved, or -1 on a hang-up
 // or an I/O error; `moved` counts the bytes moved either way.
 template <class Transfer>
-int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point deadline,
-                  int& moved, Transfer transfer) {
+int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point deadline, int& moved,
+                  Transfer transfer) {
     moved = 0;
     while (moved < n) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - io.Now());
@@ -230,11 +230,10 @@ int ReadPort(uint8_t* buffer, int n) {
     PortIo& io = CurrentPortIo();
     const int fd = g_hPort.Fd();
     int received = 0;
-    const int count = TimedTransfer(io, fd, n, POLLIN, TransferDeadline(io, n), received,
-                                    [&](int done) {
-                                        return io.Read(fd, buffer + done,
-                                                       static_cast<std::size_t>(n - done));
-                                    });
+    const int count =
+        TimedTransfer(io, fd, n, POLLIN, TransferDeadline(io, n), received, [&](int done) {
+            return io.Read(fd, buffer + done, static_cast<std::size_t>(n - done));
+        });
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
     return count;

@@ -38,8 +38,8 @@ std::string JudgeShortReply(const Bytes& request, const Bytes& reply) {
         return "no start byte";
     std::string notes;
     if (const auto strays = static_cast<std::size_t>(start - reply.begin()); strays > 0)
-        Add(notes, std::to_string(strays) + (strays == 1 ? " stray byte" : " stray bytes") +
-                       " before it");
+        Add(notes,
+            std::to_string(strays) + (strays == 1 ? " stray byte" : " stray bytes") + " before it");
     const std::span frame(start, reply.end());
     if (frame.size() < kShortReplySize)
         Add(notes, ShortNote(frame.size(), kShortReplySize));
@@ -88,9 +88,9 @@ std::string JudgeConfigReply(const Bytes& request, const Bytes& reply) {
 }
 
 std::string ExceptionText(uint8_t code) {
-    constexpr std::array<std::string_view, 5> kNames{
-        "", " illegal function", " illegal data address", " illegal data value",
-        " server device failure"};
+    constexpr std::array<std::string_view, 5> kNames{"", " illegal function",
+                                                     " illegal data address", " illegal data value",
+                                                     " server device failure"};
     return "exception " + HexByte(code) + std::string(code < kNames.size() ? kNames[code] : "");
 }
 

@@ -48,6 +48,6 @@ void TrafficFile::Record(const TrafficRecord& record) {
     if (WriteWhole(m_file.Fd(), FormatTrafficLine(record) + "\n") || m_failed)
         return;
     m_failed = true;
-    std::fprintf(stderr, "%s: cannot write to the log file %s: %s\n",
-                 program_invocation_short_name, m_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write to the log file %s: %s\n", program_invocation_short_name,
+                 m_path.c_str(), std::strerror(errno));
 }

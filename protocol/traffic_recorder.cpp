@@ -144,8 +144,8 @@ public:
         Reply reply = std::move(*m_reply);
         m_reply.reset();
         if (!reply.bytes.empty() || !reply.failed)
-            EmitReply(std::move(reply.bytes), reply.lastByte.value_or(Moment::Now()),
-                      reply.start, reply.kind);
+            EmitReply(std::move(reply.bytes), reply.lastByte.value_or(Moment::Now()), reply.start,
+                      reply.kind);
         FlushHangUp();
     }
 
@@ -186,9 +186,8 @@ private:
     }
 
     void Emit(TrafficKind kind, const Moment& at, Bytes bytes, std::string note) {
-        const TrafficRecord record{at.wall, m_name,           m_device,
-                                   m_rate,  kind,             std::move(bytes),
-                                   std::move(note)};
+        const TrafficRecord record{at.wall, m_name,           m_device,       m_rate,
+                                   kind,    std::move(bytes), std::move(note)};
         // By index: a sink that broke the rule and left must not invalidate the loop.
         for (std::size_t i = 0; i < m_sinks.size(); ++i)
             m_sinks[i]->Record(record);
