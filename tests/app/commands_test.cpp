@@ -216,6 +216,45 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }
 
+    // A hang-up under the exchange closes the port and is told once; the next command finds
+    // no port.
+    void lostLineClosesThePort_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("protocol");
+        for (const CommandRow& row : kCommandRows) {
+            QTest::addRow("%s 普通", row.name) << row.button << kPlain;
+            QTest::addRow("%s ModBus RTU", row.name) << row.button << kModbus;
+        }
+    }
+    void lostLineClosesThePort() {
+        QFETCH(int, button);
+        QFETCH(int, protocol);
+        ZarqDevice& device = ConnectTo({.hangUp = true});
+        const MessageRecorder messages;
+        Run(button, protocol, QStringLiteral("3"));
+        QVERIFY(device.HungUp());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QVERIFY(!g_hPort);
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+        // The request went out and is shown; no reply came.
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), Hex(Sent(device)));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+
+        Run(button, protocol, QStringLiteral("3"));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开", "请连接设备"}));
+    }
+
+    // The far side gone before the request: the write itself fails.
+    void endedSimulatorClosesThePort() {
+        ZarqDevice& device = ConnectTo({});
+        device.Stop();
+        const MessageRecorder messages;
+        Run(IDC_PAUSE, kModbus, QString());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QVERIFY(!g_hPort);
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+    }
+
     void modbusReplyWithBadCrcIsNotShown() {
         FaultSwitches faults;
         faults.corruptChecksum = true;
