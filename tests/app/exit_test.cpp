@@ -9,13 +9,42 @@
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 
 namespace {
+
+// Runs `action` once on the program's main window as soon as its run shows it.
+class WindowDriver {
+public:
+    explicit WindowDriver(std::function<void(CVoiceCtlDlg&)> action) : m_action(std::move(action)) {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { Poll(); });
+        m_poll.start(5);
+    }
+    bool Seen() const { return m_seen; }
+
+private:
+    void Poll() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<CVoiceCtlDlg*>(widget);
+            if (window && window->isVisible()) {
+                m_poll.stop();
+                m_seen = true;
+                m_action(*window);
+                return;
+            }
+        }
+    }
+
+    std::function<void(CVoiceCtlDlg&)> m_action;
+    QTimer m_poll;
+    bool m_seen = false;
+};
 
 // The terminal's exclusive mode as any descriptor on it sees it; -1 when it cannot tell.
 int ExclusiveMode(int fd) {
@@ -37,8 +66,7 @@ private slots:
 
         QString status;
         int exclusiveWhileOpen = -1;
-        const ModalDriver mainWindow([&](QDialog& shown) {
-            auto& window = static_cast<CVoiceCtlDlg&>(shown);
+        const WindowDriver mainWindow([&](CVoiceCtlDlg& window) {
             const ModalDriver portDialog([](QDialog& dialog) {
                 QTest::mouseClick(static_cast<CConnectDlg&>(dialog).Button(IDC_PORT_OK),
                                   Qt::LeftButton);
