@@ -50,6 +50,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
         "Control and configure the ZARQ voice controller over a serial line or an RS-485 "
         "adapter:\nplayback and work-control commands in the plain protocol or Modbus RTU, "
         "and the\ndevice's stored configuration."));
+    // "-platform" is then one unknown option, not eight unknown letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionRow& row : kOptions) {
         QCommandLineOption option(row.names, QString::fromUtf8(row.description));
         if (row.valueName)
@@ -58,11 +60,11 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
     }
 
     CommandLineOutcome outcome;
-    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.positionalArguments().isEmpty()
-                                  ? parser.errorText()
-                                  : QStringLiteral("Unexpected argument '%1'.")
-                                        .arg(parser.positionalArguments().constFirst());
+    const bool parsed = parser.parse(arguments);
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error = !parsed ? parser.errorText()
+                                      : QStringLiteral("Unexpected argument '%1'.")
+                                            .arg(parser.positionalArguments().constFirst());
         Print(stderr, QStringLiteral("orvantis: %1\nTry 'orvantis --help'.\n").arg(error));
         outcome.exitStatus = 2;
         return outcome;

@@ -67,6 +67,7 @@ expect "unreachable Wayland display" 1 1 \
 expect "X11 chosen, no DISPLAY" 1 1 "^orvantis: no display .*: DISPLAY is not set \$" \
   QT_QPA_PLATFORM=xcb --
 expect "unknown option" 2 2 "^orvantis: Unknown option 'frobnicate'\..*--help" -- --frobnicate
+expect "unknown word option" 2 2 "^orvantis: Unknown option 'platform'\." -- -platform offscreen
 expect "argument" 2 2 "^orvantis: Unexpected argument 'COM1'\." -- COM1
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
