@@ -5,7 +5,6 @@
 #include "simulated_port.h"
 
 #include "protocol/commands.h"
-#include "protocol/device_commands.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_130.h"
 #include "settings/channel_set_dlg.h"
@@ -386,16 +385,7 @@ void ChannelSetDlgTest::readThenWriteStoresTheBlockRead() {
         for (int input = 1; input <= kInputCount; ++input)
             c.Apply({input, 3, 1, true});
     }
-    sim.Device().SetStoredConfig(stored);
-    sim.TakeMessages();
-
-    c.Read();
-    c.Write();
-    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功"}));
-    const std::vector<ReceivedFrame> frames = sim.Device().Frames();
-    QCOMPARE(QString::fromStdString(HexText(frames.back().bytes)),
-             QString::fromStdString(HexText(BuildPlainFrame(0, CMD_WRITE_CONFIG, stored.bytes))));
-    QVERIFY(sim.Device().StoredConfig() == stored);
+    ExpectWrittenBack(SettingsKind::Channel, c.dlg, sim, stored);
 }
 
 QTEST_MAIN(ChannelSetDlgTest)

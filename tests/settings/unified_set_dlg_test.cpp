@@ -5,7 +5,6 @@
 #include "simulated_port.h"
 
 #include "protocol/commands.h"
-#include "protocol/device_commands.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_129.h"
 #include "settings/unified_set_dlg.h"
@@ -391,16 +390,7 @@ void UnifiedSetDlgTest::readThenWriteStoresTheBlockRead() {
         u.play->setCurrentIndex(1);
         u.stop->setChecked(true);
     }
-    sim.Device().SetStoredConfig(stored);
-    sim.TakeMessages();
-
-    u.Read();
-    u.Write();
-    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功"}));
-    const std::vector<ReceivedFrame> frames = sim.Device().Frames();
-    QCOMPARE(QString::fromStdString(HexText(frames.back().bytes)),
-             QString::fromStdString(HexText(BuildPlainFrame(0, CMD_WRITE_CONFIG, stored.bytes))));
-    QVERIFY(sim.Device().StoredConfig() == stored);
+    ExpectWrittenBack(SettingsKind::Unified, u.dlg, sim, stored);
 }
 
 QTEST_MAIN(UnifiedSetDlgTest)
