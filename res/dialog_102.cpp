@@ -16,13 +16,13 @@ constexpr ControlTemplate kControls[] = {
     {IDC_PAUSE, PushButton, "暂停", 308, 135, 61, 24},
     {IDC_STOP, PushButton, "停止", 378, 135, 61, 24},
     {IDC_STATIC, GroupBox, "内容", 19, 224, 434, 53},
-    {IDC_SEND, Edit, "", 94, 236, 237, 15},
+    {IDC_SEND, Edit, "", 94, 236, 237, 15, "发送"},
     {IDC_STATIC, GroupBox, "放音", 17, 64, 434, 37},
     {IDC_STATIC, Text, "段号:", 27, 79, 27, 14},
     {IDC_SEGMENT, Edit, "", 58, 77, 100, 14},
     {IDC_STATIC, Text, "(1-128)", 163, 79, 32, 10},
     {IDC_REPLY, FramedText, "", 94, 256, 237, 16},
-    {IDC_PROTOCOL, ComboBox, "", 24, 236, 65, 37},
+    {IDC_PROTOCOL, ComboBox, "", 24, 236, 65, 37, "协议"},
     {IDC_STATIC, Text, "返回:", 49, 258, 26, 10},
     {IDC_STATIC, Text, "连接状态:", 15, 288, 40, 12},
     {IDC_STATUS, Text, "Static", 61, 288, 198, 14},
@@ -38,4 +38,9 @@ constexpr ControlTemplate kControls[] = {
 };
 } // namespace
 
-const DialogTemplate kDialog102{IDD_VOICECTL, "Talvenco-录音软件-ZARQ", 466, 309, kControls};
+const DialogTemplate kDialog102{.id = IDD_VOICECTL,
+                                .caption = "Talvenco-录音软件-ZARQ",
+                                .cx = 466,
+                                .cy = 309,
+                                .controls = kControls,
+                                .kind = WindowKind::ApplicationWindow};

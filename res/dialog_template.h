@@ -22,11 +22,19 @@ struct ControlTemplate {
     ControlKind kind;
     const char* text; // UTF-8
     int x, y, cx, cy;
+    // UTF-8 name for screen readers of a field that has no label of its own beside it;
+    // others are named from their label (ui/accessible_names.h).
+    const char* name = nullptr;
 };
+
+// How the desktop treats the window: a dialog belongs to the program's other windows; an
+// application window is listed by task bars and Alt+Tab on its own.
+enum class WindowKind { Dialog, ApplicationWindow };
 
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8
     int cx, cy;
     std::span<const ControlTemplate> controls;
+    WindowKind kind = WindowKind::Dialog;
 };
