@@ -29,7 +29,7 @@ bool WriteWhole(int fd, const std::string& text) {
 std::unique_ptr<TrafficFile> TrafficFile::Open(const std::string& path, std::string& error) {
     UniqueFd file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
     if (!file) {
-        error = "cannot open the log file " + path + ": " + std::strerror(errno);
+        error = "cannot open the log file '" + path + "': " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<TrafficFile> log(new TrafficFile(std::move(file), path));
@@ -48,6 +48,6 @@ void TrafficFile::Record(const TrafficRecord& record) {
     if (WriteWhole(m_file.Fd(), FormatTrafficLine(record) + "\n") || m_failed)
         return;
     m_failed = true;
-    std::fprintf(stderr, "%s: cannot write to the log file %s: %s\n", program_invocation_short_name,
-                 m_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write to the log file '%s': %s\n",
+                 program_invocation_short_name, m_path.c_str(), std::strerror(errno));
 }

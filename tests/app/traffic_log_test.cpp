@@ -4,6 +4,7 @@
 #include "app/traffic_log_wnd.h"
 #include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
+#include "res/dialog_129.h"
 #include "tests/app/app_fixture.h"
 
 #include <QAction>
@@ -88,19 +89,30 @@ private slots:
         QCOMPARE(log.m_btnClear->text(), QStringLiteral("清除"));
     }
 
-    // A session: the scan finds the device at 19200, then three commands; the newest at the
-    // bottom.
+    // A session: the scan finds the device at 19200, two commands, a configuration read, a
+    // silent device; the newest at the bottom.
     void fillsAsExchangesHappen() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
         log.ShowAction()->trigger();
         ZarqOptions options;
         options.rate = 19200;
+        options.emulateLineTime = true;
         ZarqDevice& device = m_ports->Add(1, options);
         Connect();
         m_window->Edit(IDC_SEGMENT)->setText(QStringLiteral("3"));
         QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
         m_window->m_cbProtocol->setCurrentIndex(1);
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        {
+            const MessageRecorder messages;
+            const ModalDriver settings([](QDialog& shown) {
+                static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
+                shown.close();
+            });
+            QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+            QVERIFY(settings.Seen());
+            QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
+        }
         device.SetFaults({.silent = true});
         m_window->m_cbProtocol->setCurrentIndex(0);
         QTest::mouseClick(m_window->Button(IDC_STOP), Qt::LeftButton);
@@ -126,6 +138,9 @@ private slots:
             "COM1 19200 RX F0 01 06 04 00 FB \\(\\d+ ms\\)",
             "COM1 19200 TX 01 06 00 09 00 00 59 C8",
             "COM1 19200 RX 01 06 00 09 00 00 59 C8 \\(\\d+ ms\\)",
+            "COM1 19200 TX F0 00 05 02 F7",
+            "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
+            "闭合播放一次, 队列播放, stop on open off, RS-485 off, MP3 off, spare off\\)",
             "COM1 19200 TX F0 01 05 0A 00",
             "COM1 19200 RX none \\(\\d+ ms\\)",
         };
