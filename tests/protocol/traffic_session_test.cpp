@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <sys/ioctl.h>
 #include <vector>
@@ -37,24 +36,40 @@ public:
     std::vector<std::string> lines;
 };
 
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos)
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// A line after its time field, where "<ms>" stands for any whole number of milliseconds.
-std::regex LinePattern(std::string_view expected) {
-    std::string pattern = R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}[+-]\d{2}:\d{2} )";
-    for (std::size_t at; (at = expected.find("<ms>")) != std::string_view::npos;) {
-        pattern += Escaped(expected.substr(0, at)) + R"(\d+ ms)";
-        expected.remove_prefix(at + 4);
+// True when `line` is a time field, a blank and `expected`, in which "<ms>" stands for any
+// whole number of milliseconds.
+bool LineMatches(std::string_view line, std::string_view expected) {
+    constexpr std::string_view kTimeShape = "0000-00-00T00:00:00.000+00:00 "; // 0: a digit
+    if (line.size() < kTimeShape.size())
+        return false;
+    for (std::size_t i = 0; i < kTimeShape.size(); ++i) {
+        const char want = kTimeShape[i];
+        const char got = line[i];
+        const bool fits = want == '0'   ? IsDigit(got)
+                          : want == '+' ? got == '+' || got == '-'
+                                        : got == want;
+        if (!fits)
+            return false;
     }
-    return std::regex(pattern + Escaped(expected));
+    line.remove_prefix(kTimeShape.size());
+    constexpr std::string_view kDelay = "<ms>";
+    for (std::size_t at; (at = expected.find(kDelay)) != std::string_view::npos;) {
+        if (!line.starts_with(expected.substr(0, at)))
+            return false;
+        line.remove_prefix(at);
+        expected.remove_prefix(at + kDelay.size());
+        std::size_t digits = 0;
+        while (digits < line.size() && IsDigit(line[digits]))
+            ++digits;
+        if (digits == 0 || !line.substr(digits).starts_with(" ms"))
+            return false;
+        line.remove_prefix(digits + 3);
+    }
+    return line == expected;
 }
 
 std::string HexLine(const Bytes& bytes) {
@@ -94,7 +109,7 @@ protected:
         m_checked = m_log.lines.size();
         ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
         for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_TRUE(std::regex_match(got[i], LinePattern(expected[i])))
+            EXPECT_TRUE(LineMatches(got[i], expected[i]))
                 << got[i] << "\n  expected: <time> " << expected[i];
     }
 
