@@ -150,6 +150,22 @@ private slots:
         SaveScreenshot(log, QStringLiteral("traffic_log"));
     }
 
+    void showsALostLine() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        ZarqDevice& device = m_ports->Add(1);
+        Connect();
+        device.SetFaults({.hangUp = true});
+        const MessageRecorder messages;
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        const QStringList lines = Lines(log).mid(3); // after the scan's first rate
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(LineIs(lines[0], "COM1 9600 TX F0 01 05 09 FF"), qPrintable(lines[0]));
+        QVERIFY2(LineIs(lines[1], "COM1 9600 HANGUP"), qPrintable(lines[1]));
+        QVERIFY2(LineIs(lines[2], "COM1 9600 CLOSE"), qPrintable(lines[2]));
+    }
+
     void followsTheEndUnlessScrolledUp() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
         log.ShowAction()->trigger();
