@@ -11,9 +11,10 @@ struct OptionRow {
     QStringList names; // the first one is the name looked up after parsing
     const char* description;
     const char* valueName; // nullptr for a switch
-    // Puts the option's value (empty for a switch) into the command line; nullptr for
-    // --help and --version, which end the program instead.
-    void (*apply)(CommandLine& line, const QString& value);
+    // Puts the option's value (empty for a switch) into the command line and gives the
+    // usage error of a value it refuses, else an empty text; nullptr for --help and
+    // --version, which end the program instead.
+    QString (*apply)(CommandLine& line, const QString& value);
 };
 
 // Every option of the program, in the order --help lists them.
@@ -30,7 +31,22 @@ const std::array kOptions{
               "Append every exchange on the serial line to FILE while the program runs, one "
               "line each (created if missing).",
               "FILE",
-              [](CommandLine& line, const QString& value) { line.logFile = value; }},
+              [](CommandLine& line, const QString& value) {
+                  line.logFile = value;
+                  return QString();
+              }},
+    OptionRow{{QStringLiteral("lang")},
+              "The window's language: zh (Chinese) or en (English). Without it the locale "
+              "decides (LC_ALL, LC_MESSAGES, LANG): Chinese for zh* and the C locale, English "
+              "for any other.",
+              "zh|en",
+              [](CommandLine& line, const QString& value) {
+                  line.language = LanguageFromName(value.toStdString());
+                  return line.language ? QString()
+                                       : QStringLiteral("Unknown language '%1' for --lang: "
+                                                        "use zh or en.")
+                                             .arg(value);
+              }},
 };
 
 void Print(std::FILE* stream, const QString& text) {
@@ -41,6 +57,13 @@ QString HelpText(const QCommandLineParser& parser) {
     // Without an application object Qt cannot name the program itself.
     return parser.helpText().replace(QStringLiteral("<executable_name>"),
                                      QStringLiteral("orvantis"));
+}
+
+CommandLineOutcome UsageError(const QString& error) {
+    Print(stderr, QStringLiteral("orvantis: %1\nTry 'orvantis --help'.\n").arg(error));
+    CommandLineOutcome outcome;
+    outcome.exitStatus = 2;
+    return outcome;
 }
 
 } // namespace
@@ -66,14 +89,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
 
     CommandLineOutcome outcome;
     const bool parsed = parser.parse(arguments);
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error = !parsed ? parser.errorText()
-                                      : QStringLiteral("Unexpected argument '%1'.")
-                                            .arg(parser.positionalArguments().constFirst());
-        Print(stderr, QStringLiteral("orvantis: %1\nTry 'orvantis --help'.\n").arg(error));
-        outcome.exitStatus = 2;
-        return outcome;
-    }
+    if (!parsed || !parser.positionalArguments().isEmpty())
+        return UsageError(!parsed ? parser.errorText()
+                                  : QStringLiteral("Unexpected argument '%1'.")
+                                        .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(QStringLiteral("help"))) {
         Print(stdout, HelpText(parser));
         outcome.exitStatus = 0;
@@ -85,8 +104,11 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
         return outcome;
     }
     for (const OptionRow& row : kOptions) {
-        if (row.apply && parser.isSet(row.names.constFirst()))
-            row.apply(outcome.line, parser.value(row.names.constFirst()));
+        if (!row.apply || !parser.isSet(row.names.constFirst()))
+            continue;
+        if (const QString error = row.apply(outcome.line, parser.value(row.names.constFirst()));
+            !error.isEmpty())
+            return UsageError(error);
     }
     return outcome;
 }

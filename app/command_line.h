@@ -2,6 +2,8 @@
 // The program's command line. It is read before any connection to a window system exists,
 // so that --help and --version work without a display.
 
+#include "app/language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,8 @@
 
 // What the options asked for; an option that carries a value adds its member here.
 struct CommandLine {
-    std::optional<QString> logFile; // --log: append the traffic log to this file
+    std::optional<QString> logFile;     // --log: append the traffic log to this file
+    std::optional<UiLanguage> language; // --lang: instead of the locale's
 };
 
 struct CommandLineOutcome {

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/translators.h"
 #include "app/voice_ctl_app.h"
 #include "protocol/traffic_file.h"
 
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     CVoiceCtlApp app(argc, argv);
+    const UiTranslation translation(command.line.language.value_or(LanguageFromEnvironment()));
     return app.InitInstance();
 }

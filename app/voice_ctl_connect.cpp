@@ -20,17 +20,17 @@ void CVoiceCtlDlg::OnOpenPort() {
     }
     switch (result.outcome) {
     case ScanOutcome::Connected:
-        m_strStatus = QStringLiteral("已连接 端口:%1 波特率:%2").arg(port).arg(result.rate);
+        m_strStatus = tr("已连接 端口:%1 波特率:%2").arg(port).arg(result.rate);
         break;
     case ScanOutcome::Tried:
-        m_strStatus = QStringLiteral("尝试连接状态 端口:%1 波特率:%2").arg(port).arg(result.rate);
+        m_strStatus = tr("尝试连接状态 端口:%1 波特率:%2").arg(port).arg(result.rate);
         break;
     case ScanOutcome::PortError:
-        m_strStatus = QStringLiteral("端口错误");
+        m_strStatus = tr("端口错误");
         break;
     case ScanOutcome::LineLost:
         SetDisconnected();
-        ShowMessage(this, QStringLiteral("串口已断开"));
+        ShowMessage(this, tr("串口已断开"));
         return;
     }
     Push();
@@ -45,7 +45,7 @@ void CVoiceCtlDlg::OnClosePort() {
 }
 
 void CVoiceCtlDlg::SetDisconnected() {
-    m_strStatus = QStringLiteral("未连接");
+    m_strStatus = tr("未连接");
     Push();
 }
 
@@ -54,5 +54,5 @@ void CVoiceCtlDlg::CloseLostLine() {
         return;
     ClosePort();
     SetDisconnected();
-    ShowMessage(this, QStringLiteral("串口已断开"));
+    ShowMessage(this, tr("串口已断开"));
 }

@@ -11,6 +11,7 @@
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
+#include "ui/resource_text.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -69,7 +70,7 @@ QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
     if (std::ranges::find(kButtonSkins, row.id, &ButtonSkin::id) == kButtonSkins.end())
         return nullptr;
     auto* button = new CSkinButton(parent);
-    button->setText(QString::fromUtf8(row.text));
+    button->setText(TemplateText(kDialog102, row.text));
     return button;
 }
 
@@ -103,7 +104,7 @@ void CVoiceCtlDlg::OnInitDialog() {
     // Longer segment texts are refused where they are typed.
     Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
 
-    m_windowMenu = MakeWindowMenu(this, QString::fromUtf8(LoadStringResource(IDS_ABOUTBOX)),
+    m_windowMenu = MakeWindowMenu(this, LoadString(IDS_ABOUTBOX),
                                   [this] { OnAbout(); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
@@ -115,11 +116,11 @@ void CVoiceCtlDlg::OnInitDialog() {
     m_windowMenu->insertAction(m_windowMenu->actions().last(), m_trafficLog->ShowAction());
 
     m_cbProtocol->clear();
-    m_cbProtocol->addItem(QStringLiteral("普通"));
+    m_cbProtocol->addItem(tr("普通"));
     m_cbProtocol->addItem(QStringLiteral("ModBus RTU"));
     m_cbProtocol->setCurrentIndex(0);
 
-    m_strStatus = QStringLiteral("未连接");
+    m_strStatus = tr("未连接");
     m_nDevAddr = 1;
     Push();
     SetupButtonSkins();
@@ -180,7 +181,7 @@ void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(QColor(255, 0, 0));
     painter.drawText(QRect(kHintPosition, rect().bottomRight()), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("设置成功后，语音控制器需断电重启!"));
+                     tr("设置成功后，语音控制器需断电重启!"));
 }
 
 void CVoiceCtlDlg::contextMenuEvent(QContextMenuEvent* event) {

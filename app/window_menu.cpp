@@ -1,11 +1,12 @@
 #include "app/window_menu.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
 QMenu* MakeWindowMenu(QWidget* window, const QString& aboutText, std::function<void()> onAbout) {
     auto* menu = new QMenu(window);
-    menu->addAction(QStringLiteral("关闭"), window, &QWidget::close);
+    menu->addAction(QCoreApplication::translate("WindowMenu", "关闭"), window, &QWidget::close);
     if (!aboutText.isEmpty()) {
         menu->addSeparator();
         menu->addAction(aboutText, window, std::move(onAbout));

@@ -1,39 +1,46 @@
 #include "res/dialog_130.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <initializer_list>
 #include <span>
 
 namespace {
 
+using enum ControlKind;
+
 // One input's rows in its tab order: stop box, mode box, play box, group box, labels.
 constexpr std::array<ControlTemplate, 6> InputRows(const ChannelInputControls& in) {
     return {{
-        {in.stopId, ControlKind::CheckBox, "断开立刻停止", in.stopBox.x, in.stopBox.y, 61, 11},
-        {in.modeId, ControlKind::ComboBox, "", in.modeBox.x, in.modeBox.y, 86, 80},
-        {in.playId, ControlKind::ComboBox, "", in.playBox.x, in.playBox.y, 51, 65},
-        {IDC_STATIC, ControlKind::GroupBox, in.groupText, in.group.x, in.group.y, 165, 45},
-        {IDC_STATIC, ControlKind::Text, "播放控制:", in.playLabel.x, in.playLabel.y, 38, 10},
-        {IDC_STATIC, ControlKind::Text, "信号输入方式:", in.modeLabel.x, in.modeLabel.y, 53, 10},
+        {in.stopId, CheckBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "断开立刻停止"), in.stopBox.x,
+         in.stopBox.y, 61, 11},
+        {in.modeId, ComboBox, "", in.modeBox.x, in.modeBox.y, 86, 80},
+        {in.playId, ComboBox, "", in.playBox.x, in.playBox.y, 51, 65},
+        {IDC_STATIC, GroupBox, in.groupText, in.group.x, in.group.y, 165, 45},
+        {IDC_STATIC, Text, QT_TRANSLATE_NOOP("CChannelSetDlg", "播放控制:"), in.playLabel.x,
+         in.playLabel.y, 38, 10},
+        {IDC_STATIC, Text, QT_TRANSLATE_NOOP("CChannelSetDlg", "信号输入方式:"), in.modeLabel.x,
+         in.modeLabel.y, 53, 10},
     }};
 }
 
 constexpr ControlTemplate kCommRows[] = {
-    {IDC_STATIC, ControlKind::GroupBox, "通讯设置", 520, 54, 165, 45},
-    {IDC_STATIC, ControlKind::Text, "波特率:", 528, 68, 30, 10},
-    {IDC_STATIC, ControlKind::Text, "设备ID:", 528, 83, 29, 10},
-    {IDC_CHANNEL_BAUD, ControlKind::ComboBox, "", 560, 65, 76, 110},
-    {IDC_CHANNEL_DEV_ID, ControlKind::Edit, "", 560, 81, 31, 13},
-    {IDC_STATIC, ControlKind::Text, "(0-110)", 598, 84, 32, 11},
-    {IDC_CHANNEL_READ, ControlKind::PushButton, "读取", 633, 215, 49, 17},
-    {IDC_CHANNEL_WRITE, ControlKind::PushButton, "设置", 535, 215, 49, 17},
+    {IDC_STATIC, GroupBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "通讯设置"), 520, 54, 165, 45},
+    {IDC_STATIC, Text, QT_TRANSLATE_NOOP("CChannelSetDlg", "波特率:"), 528, 68, 30, 10},
+    {IDC_STATIC, Text, QT_TRANSLATE_NOOP("CChannelSetDlg", "设备ID:"), 528, 83, 29, 10},
+    {IDC_CHANNEL_BAUD, ComboBox, "", 560, 65, 76, 110},
+    {IDC_CHANNEL_DEV_ID, Edit, "", 560, 81, 31, 13},
+    {IDC_STATIC, Text, "(0-110)", 598, 84, 32, 11},
+    {IDC_CHANNEL_READ, PushButton, QT_TRANSLATE_NOOP("CChannelSetDlg", "读取"), 633, 215, 49, 17},
+    {IDC_CHANNEL_WRITE, PushButton, QT_TRANSLATE_NOOP("CChannelSetDlg", "设置"), 535, 215, 49, 17},
 };
 
 constexpr ControlTemplate kSwitchRows[] = {
-    {IDC_STATIC, ControlKind::GroupBox, "特殊控制", 520, 101, 166, 44},
-    {IDC_CHANNEL_485, ControlKind::CheckBox, "485通讯", 522, 119, 50, 15},
-    {IDC_CHANNEL_MP3, ControlKind::CheckBox, "MP3播放", 571, 119, 50, 15},
-    {IDC_CHANNEL_SPARE, ControlKind::CheckBox, "备用", 625, 119, 50, 15},
+    {IDC_STATIC, GroupBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "特殊控制"), 520, 101, 166, 44},
+    {IDC_CHANNEL_485, CheckBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "485通讯"), 522, 119, 50, 15},
+    {IDC_CHANNEL_MP3, CheckBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "MP3播放"), 571, 119, 50, 15},
+    {IDC_CHANNEL_SPARE, CheckBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "备用"), 625, 119, 50, 15},
 };
 
 constexpr std::size_t kRowCount =
@@ -66,4 +73,6 @@ static_assert(kRows.count == kRowCount);
 
 } // namespace
 
-const DialogTemplate kDialog130 = {IDD_CHANNEL_SET, "分路设置", 702, 251, kRows.rows};
+const DialogTemplate kDialog130 = {
+    IDD_CHANNEL_SET, "CChannelSetDlg", QT_TRANSLATE_NOOP("CChannelSetDlg", "分路设置"), 702, 251,
+    kRows.rows};

@@ -1,6 +1,7 @@
 #pragma once
 // Dialog templates as data: the controls of a dialog in template order (= tab order),
-// positions and sizes in dialog units.
+// positions and sizes in dialog units. Texts are the Chinese source texts, marked for Qt's
+// translation in the context the template names.
 
 #include <span>
 
@@ -33,6 +34,7 @@ enum class WindowKind { Dialog, ApplicationWindow };
 
 struct DialogTemplate {
     int id;
+    const char* context; // translation context: the name of the dialog's class
     const char* caption; // UTF-8
     int cx, cy;
     std::span<const ControlTemplate> controls;

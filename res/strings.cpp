@@ -1,11 +1,13 @@
 #include "res/strings.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <utility>
 
 namespace {
 constexpr std::array<std::pair<int, std::string_view>, 1> kStrings{{
-    {IDS_ABOUTBOX, "关于 ORVANTIS(&A)..."},
+    {IDS_ABOUTBOX, QT_TRANSLATE_NOOP("StringTable", "关于 ORVANTIS(&A)...")},
 }};
 } // namespace
 

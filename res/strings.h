@@ -5,5 +5,8 @@
 
 inline constexpr int IDS_ABOUTBOX = 101;
 
-// The UTF-8 text of string `id`; empty when the table has none.
+// The translation context of the table's texts.
+inline constexpr char kStringTableContext[] = "StringTable";
+
+// The UTF-8 source text of string `id`; empty when the table has none.
 std::string_view LoadStringResource(int id);

@@ -1,5 +1,7 @@
 #include "settings/combo_lists.h"
 
+#include "settings/choice_texts.h"
+
 #include <QComboBox>
 #include <QSize>
 
@@ -34,7 +36,7 @@ uint8_t SelectedBaudCode(const QComboBox* box) {
 
 void FillModeList(QComboBox* box, int count) {
     for (int mode = 0; mode < count; ++mode)
-        box->addItem(ToQString(kInputModeTexts[static_cast<std::size_t>(mode)]));
+        box->addItem(InputModeName(mode));
     box->setCurrentIndex(0);
 }
 
@@ -45,7 +47,7 @@ void SelectIndexOrNone(QComboBox* box, int index) {
 void FillPlayList(QComboBox* box, int modeIndex) {
     box->clear();
     for (PlayControl play : PlayItemsForMode(modeIndex))
-        box->addItem(ToQString(PlayControlText(play)), QVariant::fromValue(play));
+        box->addItem(PlayControlName(play), QVariant::fromValue(play));
     box->setCurrentIndex(0);
 }
 
@@ -57,5 +59,5 @@ void RefillPlayListKeeping(QComboBox* box, int modeIndex) {
 }
 
 void SelectPlayControl(QComboBox* box, PlayControl play) {
-    box->setCurrentIndex(std::max(0, box->findText(ToQString(PlayControlText(play)))));
+    box->setCurrentIndex(std::max(0, box->findData(QVariant::fromValue(play))));
 }

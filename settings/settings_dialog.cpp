@@ -35,19 +35,19 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 
 void SettingsDialog::OnWriteConfig() {
     if (!g_hPort) {
-        ShowMessage(this, QStringLiteral("请连接设备"));
+        ShowMessage(this, tr("请连接设备"));
         return;
     }
     Take();
     // Only what a block can hold is written: no rate, or an ID that is no byte, is refused
     // here rather than stored as something the operator did not choose.
     if (m_cbBaud->currentIndex() < 0) {
-        ShowMessage(this, QStringLiteral("请选择波特率"));
+        ShowMessage(this, tr("请选择波特率"));
         return;
     }
     const std::optional<uint8_t> deviceId = ParseDeviceId(m_strDevId.toStdString());
     if (!deviceId) {
-        ShowMessage(this, QStringLiteral("设备ID应为0到255之间的整数"));
+        ShowMessage(this, tr("设备ID应为0到255之间的整数"));
         return;
     }
     const ConfigBlock block = BlockFromControls(SelectedBaudCode(m_cbBaud), *deviceId);
@@ -58,12 +58,12 @@ void SettingsDialog::OnWriteConfig() {
     }
     if (CloseLostLine())
         return;
-    ShowMessage(this, written ? QStringLiteral("设置成功") : QStringLiteral("设置失败"));
+    ShowMessage(this, written ? tr("设置成功") : tr("设置失败"));
 }
 
 void SettingsDialog::OnReadConfig() {
     if (!g_hPort) {
-        ShowMessage(this, QStringLiteral("请连接设备"));
+        ShowMessage(this, tr("请连接设备"));
         return;
     }
     ConfigBlock block;
@@ -75,12 +75,12 @@ void SettingsDialog::OnReadConfig() {
     if (CloseLostLine())
         return;
     if (!read) {
-        ShowMessage(this, QStringLiteral("读取失败"));
+        ShowMessage(this, tr("读取失败"));
         return;
     }
     ShowBlock(block);
     Push();
-    ShowMessage(this, QStringLiteral("读取完成"));
+    ShowMessage(this, tr("读取完成"));
 }
 
 bool SettingsDialog::CloseLostLine() {
@@ -88,6 +88,6 @@ bool SettingsDialog::CloseLostLine() {
         return false;
     ClosePort();
     emit PortLost();
-    ShowMessage(this, QStringLiteral("串口已断开"));
+    ShowMessage(this, tr("串口已断开"));
     return true;
 }

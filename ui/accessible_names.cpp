@@ -1,5 +1,7 @@
 #include "ui/accessible_names.h"
 
+#include "ui/resource_text.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -125,7 +127,7 @@ void NameControls(const DialogTemplate& dialogTemplate, std::span<QWidget* const
             continue;
         const auto* captioned = qobject_cast<const QAbstractButton*>(controls[i]);
         if (rows[i].name) {
-            names[i] = QString::fromUtf8(rows[i].name);
+            names[i] = TemplateText(dialogTemplate, rows[i].name);
         } else if (captioned) {
             names[i] = captioned->text();
         } else {

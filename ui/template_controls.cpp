@@ -1,6 +1,7 @@
 #include "ui/template_controls.h"
 
 #include "ui/accessible_names.h"
+#include "ui/resource_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,10 +53,10 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& text) {
     return box;
 }
 
-QLabel* MakeText(const ControlTemplate& row, QWidget* parent, bool framed) {
+QLabel* MakeText(const ControlTemplate& row, const QString& text, QWidget* parent, bool framed) {
     // Made before its text is set, so that its accessible interface is already a value's.
     QLabel* label = ShowsValue(row) ? new ValueLabel(parent) : new QLabel(parent);
-    label->setText(QString::fromUtf8(row.text));
+    label->setText(text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (framed)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -64,17 +65,18 @@ QLabel* MakeText(const ControlTemplate& row, QWidget* parent, bool framed) {
 
 } // namespace
 
-QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent) {
-    const QString text = QString::fromUtf8(row.text);
+QWidget* MakeStandardControl(const DialogTemplate& dialogTemplate, const ControlTemplate& row,
+                             QWidget* parent) {
+    const QString text = TemplateText(dialogTemplate, row.text);
     switch (row.kind) {
     case ControlKind::PushButton:
         return new QPushButton(text, parent);
     case ControlKind::GroupBox:
         return MakeGroupBox(parent, text);
     case ControlKind::Text:
-        return MakeText(row, parent, false);
+        return MakeText(row, text, parent, false);
     case ControlKind::FramedText:
-        return MakeText(row, parent, true);
+        return MakeText(row, text, parent, true);
     case ControlKind::Edit:
         return new QLineEdit(text, parent);
     case ControlKind::ComboBox:

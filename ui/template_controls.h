@@ -5,5 +5,6 @@
 
 class QWidget;
 
-// A new widget for the row, a child of parent, not yet placed.
-QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent);
+// A new widget for a row of the template, a child of parent, not yet placed.
+QWidget* MakeStandardControl(const DialogTemplate& dialogTemplate, const ControlTemplate& row,
+                             QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "ui/accessible_names.h"
 #include "ui/dialog_font.h"
+#include "ui/resource_text.h"
 #include "ui/template_controls.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ Qt::WindowFlags FrameFlags(WindowKind kind) {
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent,
                                const ControlFactory& factory)
     : QDialog(parent, FrameFlags(dialogTemplate.kind)), m_template(dialogTemplate) {
-    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    setWindowTitle(TemplateText(dialogTemplate, dialogTemplate.caption));
     setFont(DialogFont());
     setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
 
@@ -52,7 +53,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
     for (const ControlTemplate& row : dialogTemplate.controls) {
         QWidget* control = factory ? factory(row, this) : nullptr;
         if (!control)
-            control = MakeStandardControl(row, this);
+            control = MakeStandardControl(dialogTemplate, row, this);
         control->setGeometry(PixelRect(row, control));
         // A frame drawn around controls made before it must not cover them.
         if (qobject_cast<QGroupBox*>(control))

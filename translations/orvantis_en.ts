@@ -1,0 +1,532 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>ORVANTIS 1.0 版</source>
+        <translation>ORVANTIS version 1.0</translation>
+    </message>
+    <message>
+        <source>ZARQ 语音控制器的控制与设置工具</source>
+        <translation>ZARQ control and setup tool</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>关于 ORVANTIS</source>
+        <translation>About ORVANTIS</translation>
+    </message>
+</context>
+<context>
+    <name>CChannelSetDlg</name>
+    <message>
+        <source>断开立刻停止</source>
+        <translation>Open: stop</translation>
+    </message>
+    <message>
+        <source>播放控制:</source>
+        <translation>Playback:</translation>
+    </message>
+    <message>
+        <source>信号输入方式:</source>
+        <translation>Input mode:</translation>
+    </message>
+    <message>
+        <source>通讯设置</source>
+        <translation>Communication</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>Baud:</translation>
+    </message>
+    <message>
+        <source>设备ID:</source>
+        <translation>ID:</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>特殊控制</source>
+        <translation>Switches</translation>
+    </message>
+    <message>
+        <source>485通讯</source>
+        <translation>RS-485</translation>
+    </message>
+    <message>
+        <source>MP3播放</source>
+        <translation>MP3 play</translation>
+    </message>
+    <message>
+        <source>备用</source>
+        <translation>Spare</translation>
+    </message>
+    <message>
+        <source>分路设置</source>
+        <translation>Per-channel settings</translation>
+    </message>
+    <message>
+        <source>第一路</source>
+        <translation>Input 1</translation>
+    </message>
+    <message>
+        <source>第二路</source>
+        <translation>Input 2</translation>
+    </message>
+    <message>
+        <source>第三路</source>
+        <translation>Input 3</translation>
+    </message>
+    <message>
+        <source>第四路</source>
+        <translation>Input 4</translation>
+    </message>
+    <message>
+        <source>第五路</source>
+        <translation>Input 5</translation>
+    </message>
+    <message>
+        <source>第六路</source>
+        <translation>Input 6</translation>
+    </message>
+    <message>
+        <source>第七路</source>
+        <translation>Input 7</translation>
+    </message>
+    <message>
+        <source>第八路</source>
+        <translation>Input 8</translation>
+    </message>
+    <message>
+        <source>第九路</source>
+        <translation>Input 9</translation>
+    </message>
+    <message>
+        <source>第十路</source>
+        <translation>Input 10</translation>
+    </message>
+    <message>
+        <source>第十一路</source>
+        <translation>Input 11</translation>
+    </message>
+    <message>
+        <source>第十二路</source>
+        <translation>Input 12</translation>
+    </message>
+    <message>
+        <source>第十三路</source>
+        <translation>Input 13</translation>
+    </message>
+    <message>
+        <source>第十四路</source>
+        <translation>Input 14</translation>
+    </message>
+    <message>
+        <source>第十五路</source>
+        <translation>Input 15</translation>
+    </message>
+    <message>
+        <source>第十六路</source>
+        <translation>Input 16</translation>
+    </message>
+</context>
+<context>
+    <name>CConnectDlg</name>
+    <message>
+        <source>端口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
+    <name>CTrafficLogWnd</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>通信记录(&amp;L)</source>
+        <translation>Traffic &amp;log</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>保存通信记录</source>
+        <translation>Save traffic log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法保存通信记录：%1</source>
+        <translation>Cannot save the traffic log: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CUnifiedSetDlg</name>
+    <message>
+        <source>播放控制</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>信号输入方式</source>
+        <translation>Input mode</translation>
+    </message>
+    <message>
+        <source>断开立刻停止</source>
+        <translation>Open: stop</translation>
+    </message>
+    <message>
+        <source>通讯设置</source>
+        <translation>Communication</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>Baud:</translation>
+    </message>
+    <message>
+        <source>设备ID:</source>
+        <translation>ID:</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>特殊控制</source>
+        <translation>Switches</translation>
+    </message>
+    <message>
+        <source>485通讯</source>
+        <translation>RS-485</translation>
+    </message>
+    <message>
+        <source>MP3播放</source>
+        <translation>MP3 play</translation>
+    </message>
+    <message>
+        <source>备用</source>
+        <translation>Spare</translation>
+    </message>
+    <message>
+        <source>统一设置</source>
+        <translation>Unified settings</translation>
+    </message>
+</context>
+<context>
+    <name>CVoiceCtlDlg</name>
+    <message>
+        <source>请连接设备</source>
+        <translation>Please connect the device</translation>
+    </message>
+    <message>
+        <source>已连接 端口:%1 波特率:%2</source>
+        <translation>Connected  Port: %1  Baud: %2</translation>
+    </message>
+    <message>
+        <source>尝试连接状态 端口:%1 波特率:%2</source>
+        <translation>No reply  Port: %1  Baud: %2</translation>
+    </message>
+    <message>
+        <source>端口错误</source>
+        <translation>Port error</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>The serial port was disconnected</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>普通</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>设置成功后，语音控制器需断电重启!</source>
+        <translation>Power-cycle the controller after writing!</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close port</translation>
+    </message>
+    <message>
+        <source>统一设置</source>
+        <translation>Unified settings</translation>
+    </message>
+    <message>
+        <source>分路设置</source>
+        <translation>Per-channel settings</translation>
+    </message>
+    <message>
+        <source>放音控制</source>
+        <translation>Playback control</translation>
+    </message>
+    <message>
+        <source>放音</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>音+</source>
+        <translation>Volume +</translation>
+    </message>
+    <message>
+        <source>音-</source>
+        <translation>Volume -</translation>
+    </message>
+    <message>
+        <source>上一曲</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一曲</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>段号:</source>
+        <translation>Track:</translation>
+    </message>
+    <message>
+        <source>协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>返回:</source>
+        <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>连接状态:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>循环放音</source>
+        <translation>Loop play</translation>
+    </message>
+    <message>
+        <source>停止循环</source>
+        <translation>Stop loop</translation>
+    </message>
+    <message>
+        <source>工作控制</source>
+        <translation>Device control</translation>
+    </message>
+    <message>
+        <source>485通讯开</source>
+        <translation>RS-485 on</translation>
+    </message>
+    <message>
+        <source>485通讯关</source>
+        <translation>RS-485 off</translation>
+    </message>
+    <message>
+        <source>MP3打开</source>
+        <translation>MP3 on</translation>
+    </message>
+    <message>
+        <source>MP3关闭</source>
+        <translation>MP3 off</translation>
+    </message>
+    <message>
+        <source>备用1</source>
+        <translation>Spare 1</translation>
+    </message>
+    <message>
+        <source>备用2</source>
+        <translation>Spare 2</translation>
+    </message>
+    <message>
+        <source>Talvenco-录音软件-ZARQ</source>
+        <translation>Talvenco - Recording Software - ZARQ</translation>
+    </message>
+</context>
+<context>
+    <name>InputMode</name>
+    <message>
+        <source>闭合播放一次</source>
+        <translation>Close: play once</translation>
+    </message>
+    <message>
+        <source>闭合循环播放</source>
+        <translation>Close: loop play</translation>
+    </message>
+    <message>
+        <source>断开播放一次</source>
+        <translation>Open: play once</translation>
+    </message>
+    <message>
+        <source>断开循环播放</source>
+        <translation>Open: loop play</translation>
+    </message>
+    <message>
+        <source>触点变化播放一次</source>
+        <translation>Change: play once</translation>
+    </message>
+    <message>
+        <source>触点变化播放两段</source>
+        <translation>Change: 2 tracks</translation>
+    </message>
+    <message>
+        <source>多路循环播放</source>
+        <translation>Multi-input loop</translation>
+    </message>
+    <message>
+        <source>二进制方式高位有效</source>
+        <translation>Binary, high</translation>
+    </message>
+    <message>
+        <source>二进制方式低位有效</source>
+        <translation>Binary, low</translation>
+    </message>
+    <message>
+        <source>BCD码高电平</source>
+        <translation>BCD, high level</translation>
+    </message>
+    <message>
+        <source>BCD码低电平</source>
+        <translation>BCD, low level</translation>
+    </message>
+    <message>
+        <source>7段码高电平</source>
+        <translation>7-seg, high level</translation>
+    </message>
+    <message>
+        <source>7段码低电平</source>
+        <translation>7-seg, low level</translation>
+    </message>
+    <message>
+        <source>格雷码正</source>
+        <translation>Gray code, +</translation>
+    </message>
+    <message>
+        <source>格雷码负</source>
+        <translation>Gray code, -</translation>
+    </message>
+</context>
+<context>
+    <name>PlayControl</name>
+    <message>
+        <source>队列播放</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>抢先播放</source>
+        <translation>Preempt</translation>
+    </message>
+    <message>
+        <source>播放不采样</source>
+        <translation>Ignore</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>请连接设备</source>
+        <translation>Please connect the device</translation>
+    </message>
+    <message>
+        <source>请选择波特率</source>
+        <translation>Please choose a baud rate</translation>
+    </message>
+    <message>
+        <source>设备ID应为0到255之间的整数</source>
+        <translation>The device ID must be a whole number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>Settings written</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Writing the settings failed</translation>
+    </message>
+    <message>
+        <source>读取失败</source>
+        <translation>Reading the settings failed</translation>
+    </message>
+    <message>
+        <source>读取完成</source>
+        <translation>Settings read</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>The serial port was disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>ShowMessage</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>关于 ORVANTIS(&amp;A)...</source>
+        <translation>&amp;About ORVANTIS...</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMenu</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+</TS>
