@@ -62,6 +62,10 @@ public:
     void ReleaseImages();
     void EndHover();
 
+    // Where the caption is laid out, word-wrapped and centred: the button less the image
+    // and its gap when the button has both.
+    QRect CaptionArea() const;
+
 protected:
     // The drawing steps, run in this order by paintEvent.
     virtual void PaintBackground(QPainter& painter, QRect& work);

@@ -148,6 +148,16 @@ void CSkinButton::paintEvent(QPaintEvent*) {
         DrawFocusRect(painter, work.adjusted(3, 3, -3, -3));
 }
 
+QRect CSkinButton::CaptionArea() const {
+    QRect caption = rect();
+    const ButtonIcon& icon = m_iconPair[m_iconPair[1].icon.isNull() ? 0 : 1];
+    if (!icon.icon.isNull() && !text().isEmpty()) {
+        QRect image;
+        ComputeImageRect(true, rect(), caption, false, icon.width, icon.height, image);
+    }
+    return caption;
+}
+
 void CSkinButton::CopyParentBackground(QPainter& painter) {
     if (m_backCopy.isNull()) {
         // The parent's own pixels under the button, then the siblings that overlap it. The

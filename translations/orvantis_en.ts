@@ -435,27 +435,27 @@
     </message>
     <message>
         <source>BCD码高电平</source>
-        <translation>BCD, high level</translation>
+        <translation>BCD, high</translation>
     </message>
     <message>
         <source>BCD码低电平</source>
-        <translation>BCD, low level</translation>
+        <translation>BCD, low</translation>
     </message>
     <message>
         <source>7段码高电平</source>
-        <translation>7-seg, high level</translation>
+        <translation>7-segment, high</translation>
     </message>
     <message>
         <source>7段码低电平</source>
-        <translation>7-seg, low level</translation>
+        <translation>7-segment, low</translation>
     </message>
     <message>
         <source>格雷码正</source>
-        <translation>Gray code, +</translation>
+        <translation>Gray, positive</translation>
     </message>
     <message>
         <source>格雷码负</source>
-        <translation>Gray code, -</translation>
+        <translation>Gray, negative</translation>
     </message>
 </context>
 <context>

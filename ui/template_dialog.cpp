@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <vector>
 
 namespace {
 
@@ -49,7 +48,6 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
     setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
 
     // Created in template order, so Qt's focus chain is the template's tab order.
-    std::vector<QWidget*> controls;
     for (const ControlTemplate& row : dialogTemplate.controls) {
         QWidget* control = factory ? factory(row, this) : nullptr;
         if (!control)
@@ -64,9 +62,9 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
             button->setAutoDefault(false);
         if (row.id != IDC_STATIC)
             m_controls.insert(row.id, control);
-        controls.push_back(control);
+        m_rowControls.push_back(control);
     }
-    NameControls(dialogTemplate, controls);
+    NameControls(dialogTemplate, m_rowControls);
 }
 
 QWidget* TemplateDialog::Control(int id) const {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,9 @@ public:
 
     // The control with this identifier, or nullptr.
     QWidget* Control(int id) const;
+    // The control made for each template row, in template order (also those without an
+    // identifier).
+    const std::vector<QWidget*>& RowControls() const { return m_rowControls; }
     QPushButton* Button(int id) const;
     QComboBox* Combo(int id) const;
     QCheckBox* Check(int id) const;
@@ -65,4 +69,5 @@ protected:
 private:
     const DialogTemplate& m_template;
     QHash<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_rowControls;
 };
