@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line of orvantis, run as a user runs it: --help and --version work without any
-# display; without a reachable display it says so in one line and exits with status 1.
+# display; without a reachable display it says so in one line and exits with status 1; a
+# usage error (also a --lang of no language) exits with status 2.
 #   command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 program=$1
@@ -69,5 +70,10 @@ expect "X11 chosen, no DISPLAY" 1 1 "^orvantis: no display .*: DISPLAY is not se
 expect "unknown option" 2 2 "^orvantis: Unknown option 'frobnicate'\..*--help" -- --frobnicate
 expect "unknown word option" 2 2 "^orvantis: Unknown option 'platform'\." -- -platform offscreen
 expect "argument" 2 2 "^orvantis: Unexpected argument 'COM1'\." -- COM1
+expect "--lang en --help" 0 - "^Usage: orvantis .*--lang <zh\|en> " -- --lang en --help
+expect "--lang zh, no display" 1 1 "^orvantis: no display " -- --lang zh
+expect "--lang of no language" 2 2 "^orvantis: Unknown language 'xx' for --lang: use zh or en\." \
+  -- --lang xx
+expect "--lang without a value" 2 2 "^orvantis: Missing value after '--lang'\." -- --lang
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

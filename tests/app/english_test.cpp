@@ -1,0 +1,229 @@
+// The interface in English, as `--lang en` or an English locale gives it: every window shows
+// English texts only, message boxes speak English with English buttons, and the status and
+// messages of a real session against the simulator are English.
+
+#include "app/about_dlg.h"
+#include "app/connect_dlg.h"
+#include "app/traffic_log_wnd.h"
+#include "app/translators.h"
+#include "app/voice_ctl_dlg.h"
+#include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "settings/channel_set_dlg.h"
+#include "settings/unified_set_dlg.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/widget_text.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Every text a person or a screen reader meets in the window: its caption, control texts,
+// list items, group titles, names, and the items of its menus.
+QStringList ShownTexts(const QWidget& window) {
+    QStringList texts{window.windowTitle()};
+    QList<const QWidget*> widgets{&window};
+    for (const QWidget* child : window.findChildren<QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets) {
+        texts << widget->accessibleName();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            texts << group->title();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            texts << Items(combo);
+        for (const QAction* action : widget->actions())
+            texts << action->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList WithHan(const QStringList& texts) {
+    QStringList found;
+    for (const QString& text : texts)
+        for (const QChar c : text)
+            if (c.script() == QChar::Script_Han) {
+                found << text;
+                break;
+            }
+    return found;
+}
+
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowMaker)
+
+class EnglishTest : public WindowTest {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        m_translation = std::make_unique<UiTranslation>(UiLanguage::English);
+        QVERIFY(m_translation->Installed());
+    }
+
+    void eachWindowOpensInEnglish_data();
+    void eachWindowOpensInEnglish();
+    void windowMenuIsEnglish();
+    void messageBoxHasEnglishTextAndButton();
+    void sessionAgainstTheSimulatorIsEnglish();
+    void settingsMessagesAreEnglish_data();
+    void settingsMessagesAreEnglish();
+
+private:
+    std::unique_ptr<UiTranslation> m_translation;
+};
+
+void EnglishTest::eachWindowOpensInEnglish_data() {
+    QTest::addColumn<WindowMaker>("make");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("somewhere"); // texts the window must show
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("main window") << WindowMaker([] { return std::make_unique<CVoiceCtlDlg>(); })
+                                 << "Talvenco - Recording Software - ZARQ"
+                                 << QStringList{"Open port",
+                                                "Close port",
+                                                "Unified settings",
+                                                "Per-channel settings",
+                                                "Play",
+                                                "Loop play",
+                                                "Stop loop",
+                                                "Volume +",
+                                                "Volume -",
+                                                "Previous",
+                                                "Next",
+                                                "Pause",
+                                                "Stop",
+                                                "RS-485 on",
+                                                "MP3 off",
+                                                "Spare 2",
+                                                "Not connected",
+                                                "Plain",
+                                                "Track:",
+                                                "Status:"}
+                                 << "main_window_en";
+    QTest::newRow("About box") << WindowMaker([] { return std::make_unique<CAboutDlg>(QIcon()); })
+                               << "About ORVANTIS" << QStringList{"ORVANTIS version 1.0", "OK"}
+                               << "about_box_en";
+    QTest::newRow("port dialog") << WindowMaker([] { return std::make_unique<CConnectDlg>(); })
+                                 << "Connect" << QStringList{"Port:", "OK", "Cancel"}
+                                 << "port_dialog_en";
+    QTest::newRow("unified settings")
+        << WindowMaker([] { return std::make_unique<CUnifiedSetDlg>(); }) << "Unified settings"
+        << QStringList{"Input mode", "Close: play once", "Gray, negative",
+                       "Queue",      "Preempt",          "Ignore",
+                       "Baud:",      "9600 BPS",         "Read",
+                       "Write",      "RS-485",           "MP3 play"}
+        << "unified_set_dlg_en";
+    QTest::newRow("per-channel settings")
+        << WindowMaker([] { return std::make_unique<CChannelSetDlg>(); }) << "Per-channel settings"
+        << QStringList{"Input 1",           "Input 16",   "Input mode:",   "Playback:",
+                       "Change: play once", "Open: stop", "Communication", "Switches"}
+        << "channel_set_dlg_en";
+    QTest::newRow("traffic log") << WindowMaker([] {
+        return std::make_unique<CTrafficLogWnd>(nullptr);
+    }) << "Traffic log" << QStringList{"Copy", "Save…", "Clear"}
+                                 << "traffic_log_en";
+}
+
+void EnglishTest::eachWindowOpensInEnglish() {
+    QFETCH(WindowMaker, make);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, somewhere);
+    QFETCH(QString, screenshot);
+    const std::unique_ptr<QWidget> window = make();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->windowTitle(), caption);
+    const QStringList texts = ShownTexts(*window);
+    for (const QString& text : somewhere)
+        QVERIFY2(texts.contains(text), qPrintable(text));
+    QCOMPARE(WithHan(texts), QStringList{});
+    SaveScreenshot(*window, screenshot);
+}
+
+void EnglishTest::windowMenuIsEnglish() {
+    QStringList items;
+    for (const QAction* action : m_window->WindowMenu()->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{"Close", QString(), "Traffic &log", "&About ORVANTIS..."}));
+}
+
+void EnglishTest::messageBoxHasEnglishTextAndButton() {
+    QString title, text;
+    QStringList buttons;
+    const ModalDriver driver([&](QDialog& shown) {
+        auto& box = static_cast<QMessageBox&>(shown);
+        title = box.windowTitle();
+        text = box.text();
+        for (const QAbstractButton* button : box.buttons())
+            buttons << button->text();
+        SaveScreenshot(box, QStringLiteral("message_box_en"));
+        box.button(QMessageBox::Ok)->click();
+    });
+    // A command with no port open.
+    QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+    QVERIFY(driver.Seen());
+    QCOMPARE(title, QApplication::applicationDisplayName());
+    QCOMPARE(text, QStringLiteral("Please connect the device"));
+    QCOMPARE(buttons, QStringList{"OK"});
+}
+
+void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {
+    ZarqDevice& device = m_ports->Add(1);
+    Connect();
+    QCOMPARE(m_window->Text(IDC_STATUS)->text(),
+             QStringLiteral("Connected  Port: COM1  Baud: 9600"));
+
+    const MessageRecorder messages;
+    device.Stop(); // the line is lost under the next command
+    QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList{"The serial port was disconnected"});
+    QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("Not connected"));
+}
+
+void EnglishTest::settingsMessagesAreEnglish_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("write without a port")
+        << false << IDC_UNIFIED_WRITE << "Please connect the device";
+    QTest::newRow("read") << true << IDC_UNIFIED_READ << "Settings read";
+    QTest::newRow("write") << true << IDC_UNIFIED_WRITE << "Settings written";
+}
+
+void EnglishTest::settingsMessagesAreEnglish() {
+    QFETCH(bool, connected);
+    QFETCH(int, button);
+    QFETCH(QString, message);
+    if (connected) {
+        m_ports->Add(1);
+        Connect();
+    }
+    const MessageRecorder messages;
+    CUnifiedSetDlg dialog(m_window.get());
+    dialog.show();
+    QTest::mouseClick(dialog.Button(button), Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(WithHan(ShownTexts(dialog)), QStringList{});
+}
+
+QTEST_MAIN(EnglishTest)
+#include "english_test.moc"
