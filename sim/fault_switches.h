@@ -17,6 +17,7 @@ struct FaultSwitches {
     bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
     int trailingBytes = 0;        // this many filler bytes after each reply
     bool hangUp = false;          // closes the master at the next request
+    bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 

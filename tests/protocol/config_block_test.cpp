@@ -212,6 +212,7 @@ TEST(UnifiedBlock, RoundTripsEverySetting) {
                 s.spareFlag = (flags & 8) != 0;
                 const ConfigBlock block = EncodeUnifiedBlock(s);
                 EXPECT_EQ(block.bytes[kUnifiedFlags] & 0x80, 0x80);
+                EXPECT_TRUE(IsUnifiedBlock(block));
                 EXPECT_EQ(DecodeUnifiedBlock(block), s) << "mode " << mode << ", flags " << flags;
             }
         }
@@ -231,6 +232,7 @@ TEST(ChannelBlock, RoundTripsAMixOfInputs) {
     }
     const ConfigBlock block = EncodeChannelBlock(s);
     EXPECT_EQ(block.bytes[kUnifiedFlags], 0);
+    EXPECT_FALSE(IsUnifiedBlock(block));
     EXPECT_EQ(DecodeChannelBlock(block), s);
 }
 
