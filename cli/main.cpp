@@ -7,6 +7,12 @@
 #include "cli/ports.h"
 #include "link/serial_port.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace {
 
 int Run(const Invocation& invocation) {
@@ -45,11 +51,19 @@ int Run(const Invocation& invocation) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (zarqctl ports | head -1) makes a write fail, not end us with
+    // the port still held.
+    std::signal(SIGPIPE, SIG_IGN);
     const ParsedCommandLine line = ParseCommandLine(argc, argv);
-    if (!line.invocation)
-        return line.exitStatus;
-    const int status = Run(*line.invocation);
+    int status = line.invocation ? Run(*line.invocation) : line.exitStatus;
     // Clears the exclusive mode, which would outlive us on a terminal another process holds.
     ClosePort();
+    // A script must not take output that never arrived (a full disk) for success.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if ((!flushed || std::ferror(stdout) != 0) && status == kExitDone)
+        status = Fail(kExitUsage, std::string("cannot write standard output: ") +
+                                      (error != 0 ? std::strerror(error) : "write error"));
     return status;
 }

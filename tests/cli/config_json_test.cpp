@@ -2,6 +2,7 @@
 // its JSON byte for byte.
 
 #include "cli/config_json.h"
+#include "tests/support/unified_settings_cases.h"
 
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -16,31 +17,14 @@ void Expect21BytesBack(const ConfigBlock& block) {
     EXPECT_EQ(*back, block) << json.dump();
 }
 
-// What the unified dialog can write: a rate of its list, any device ID, any mode or none
-// (15), one of the three play controls (queue also when the list has no selection), the
-// stop box checked or not even where it is hidden, and the three switches.
+// The unified dialog writes queue also when the play list has no selection, and the stop
+// box as it is even where it is hidden.
 TEST(ConfigJson, EveryUnifiedBlockOfTheDialogComesBack) {
     int count = 0;
-    for (const BaudEntry& baud : kBaudTable) {
-        for (int mode = 0; mode <= 15; ++mode) {
-            for (const PlayControl play :
-                 {PlayControl::Queue, PlayControl::Preempt, PlayControl::NoSample}) {
-                for (int flags = 0; flags < 16; ++flags) {
-                    UnifiedSettings settings;
-                    settings.baudCode = baud.code;
-                    settings.deviceId = static_cast<uint8_t>(count * 37);
-                    settings.inputMode = static_cast<InputMode>(mode);
-                    settings.playControl = play;
-                    settings.stopOnOpen = (flags & 1) != 0;
-                    settings.rs485Flag = (flags & 2) != 0;
-                    settings.mp3Flag = (flags & 4) != 0;
-                    settings.spareFlag = (flags & 8) != 0;
-                    Expect21BytesBack(EncodeUnifiedBlock(settings));
-                    ++count;
-                }
-            }
-        }
-    }
+    ForEveryUnifiedSetting([&](const UnifiedSettings& settings) {
+        Expect21BytesBack(EncodeUnifiedBlock(settings));
+        ++count;
+    });
     EXPECT_EQ(count, 7 * 16 * 3 * 16);
 }
 

@@ -24,29 +24,16 @@ void PrintTo(const DeviceFault& row, std::ostream* os) {
     *os << row.name;
 }
 
-FaultSwitches Silent() {
+FaultSwitches With(bool FaultSwitches::*fault) {
     FaultSwitches faults;
-    faults.silent = true;
+    faults.*fault = true;
     return faults;
 }
 
-FaultSwitches Corrupt() {
-    FaultSwitches faults;
-    faults.corruptChecksum = true;
-    return faults;
-}
-
-FaultSwitches HangUp() {
-    FaultSwitches faults;
-    faults.hangUp = true;
-    return faults;
-}
-
-FaultSwitches Forgetful() {
-    FaultSwitches faults;
-    faults.forgetWrites = true;
-    return faults;
-}
+const FaultSwitches kSilent = With(&FaultSwitches::silent);
+const FaultSwitches kCorrupt = With(&FaultSwitches::corruptChecksum);
+const FaultSwitches kHangUp = With(&FaultSwitches::hangUp);
+const FaultSwitches kForgetful = With(&FaultSwitches::forgetWrites);
 
 // Unified, 19200 bit/s, ID 7: another block than the simulator's own.
 std::string OtherConfig() {
@@ -76,57 +63,57 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyDevice,
     ::testing::Values(
         DeviceFault{"SilentDeviceFailsTheScan",
-                    Silent(),
+                    kSilent,
                     {"pause"},
                     3,
                     "no device answered the probe on COM1 at 9600, 4800, 14400, 19200, 38400, "
                     "57600, 115200 bit/s",
                     ""},
         DeviceFault{"SilentDeviceFailsTheScanCommand",
-                    Silent(),
+                    kSilent,
                     {"--rate", "9600", "scan"},
                     3,
                     "no device answered the probe on COM1 at 9600 bit/s",
                     ""},
         DeviceFault{"SilentDeviceGivesNoReply",
-                    Silent(),
+                    kSilent,
                     {"--rate", "9600", "pause"},
                     4,
                     "no valid reply to pause",
                     "TX F0 01 05 09 FF\n"},
         DeviceFault{"WrongSumIsNoReply",
-                    Corrupt(),
+                    kCorrupt,
                     {"--rate", "9600", "pause"},
                     4,
                     "F0 01 06 09 00 FF is not the reply to this request",
                     "TX F0 01 05 09 FF\nRX F0 01 06 09 00 FF\n"},
         DeviceFault{"WrongCrcIsNoReply",
-                    Corrupt(),
+                    kCorrupt,
                     {"--rate", "9600", "--modbus", "pause"},
                     4,
                     "no valid reply to pause",
                     "TX 01 06 00 09 00 00 59 C8\n"},
         DeviceFault{"SilentDeviceFailsTheRead",
-                    Silent(),
+                    kSilent,
                     {"--rate", "9600", "config", "read"},
                     4,
                     "no valid reply to the configuration read",
                     ""},
         DeviceFault{"SilentDeviceFailsTheWrite",
-                    Silent(),
+                    kSilent,
                     {"--rate", "9600", "config", "write", "-"},
                     4,
                     "no valid reply to the configuration write",
                     ""},
         DeviceFault{"LostLineDuringACommand",
-                    HangUp(),
+                    kHangUp,
                     {"--rate", "9600", "pause"},
                     4,
                     "the line was lost",
                     "TX F0 01 05 09 FF\n"},
-        DeviceFault{"LostLineBeforeTheScanEnds", HangUp(), {"pause"}, 2, "cannot open COM1", ""},
+        DeviceFault{"LostLineBeforeTheScanEnds", kHangUp, {"pause"}, 2, "cannot open COM1", ""},
         DeviceFault{"ForgetfulDeviceFailsTheReadBack",
-                    Forgetful(),
+                    kForgetful,
                     {"config", "write", "-"},
                     5,
                     "the read-back differs from what was written: wrote 63 DC 07 80",
@@ -135,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ZarqctlTest, ForgetfulDevicePassesWithoutTheReadBack) {
     ZarqOptions options;
-    options.faults = Forgetful();
+    options.faults = kForgetful;
     m_ports.Add(1, options);
     const ChildResult result = Zarqctl({"config", "write", "--no-verify", "-"}, OtherConfig());
     EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
@@ -218,6 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ConfigWriteMissingFile", {"config", "write", "/nonexistent.json"}},
         UsageCase{"ConfigWriteDirectory", {"config", "write", "/tmp"}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Output that never arrived is no success for the script that asked for it.
+TEST_F(ZarqctlTest, OutputThatCannotBeWrittenFails) {
+    m_ports.Add(1);
+    const ChildResult result =
+        RunChild("/bin/sh", {"-c", std::string("exec ") + ZARQCTL_PATH + " ports > /dev/full"});
+    EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.err, "zarqctl: cannot write standard output: No space left on device\n");
+}
 
 TEST_F(ZarqctlTest, WithoutPortTheOnlyOneIsTaken) {
     m_ports.Add(3);
