@@ -78,8 +78,9 @@ CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
 
 // Runs a settings dialog; however it closed, its device ID text is the new device address
 // when it is a device ID at all, otherwise the address stays.
-template <class Dialog> int RunSettings(QWidget* parent, int address) {
-    Dialog dialog(parent);
+template <class Dialog> int RunSettings(CVoiceCtlDlg* window, int address) {
+    Dialog dialog(window);
+    QObject::connect(&dialog, &SettingsDialog::PortLost, window, &CVoiceCtlDlg::SetDisconnected);
     dialog.DoModal();
     return ParseDeviceId(dialog.m_strDevId.toStdString()).value_or(address);
 }

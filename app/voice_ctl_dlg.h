@@ -33,7 +33,10 @@ public:
 
     // The connection procedure: port dialog, scan of the rates with the probe.
     void OnOpenPort();
+    // Closes an open port; the status then reads "未连接".
     void OnClosePort();
+    // The status after the port was closed for a lost line.
+    void SetDisconnected();
     void OnUnifiedSettings();
     void OnChannelSettings();
 
@@ -52,6 +55,8 @@ protected:
 
 private:
     void OnInitDialog();
+    // After an exchange: a lost line closes the port, sets the status and is told once.
+    void CloseLostLine();
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;

@@ -150,6 +150,10 @@ std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, 
         exitStatus = Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
                                              RateList() + " bit/s");
         return std::nullopt;
+    case ScanOutcome::LineLost:
+        exitStatus = Fail(kExitNoReply, "the line of " + port.name +
+                                            " was lost during the scan (hang-up or I/O error)");
+        return std::nullopt;
     case ScanOutcome::PortError:
         break;
     }

@@ -95,6 +95,15 @@ TEST_F(ZarqSimProgram, Sigusr1PowerCyclesIntoTheWrittenRate) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST_F(ZarqSimProgram, FaultFlagsGarbleTheReplies) {
+    Spawn({"--link", m_link.string(), "--stale-ack", "--zeros"});
+    ASSERT_FALSE(out->LineWith("zarq-sim ready: ").empty()) << err->Rest();
+    ASSERT_EQ(OpenPort(m_link.c_str(), 9600), 1);
+    EXPECT_FALSE(Probe());
+    EXPECT_FALSE(out->LineWith("-> 00 00 00 00 00 00 F0 00 06 01 00 F7").empty());
+    ClosePort();
+}
+
 struct BadArguments {
     const char* name;
     std::vector<std::string> args;
@@ -138,7 +147,8 @@ TEST_F(ZarqSimProgram, HelpExplainsTheOptions) {
     const std::string text = out->Rest();
     const int status = Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* option : {"--link", "--rate", "--id", "--silent", "--hang-up", "USR1"})
+    for (const char* option :
+         {"--link", "--rate", "--id", "--silent", "--stale-ack", "--zeros", "--hang-up", "USR1"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
