@@ -156,8 +156,7 @@ void AddCommands(CLI::App& app, Parsed& parsed) {
                 ->check(segment);
     }
     CLI::App* config =
-        app.add_subcommand("config", "config read: print the stored configuration as JSON; config "
-                                     "write FILE: write a JSON file and read it back")
+        app.add_subcommand("config", "read | write FILE: the stored configuration as JSON")
             ->group("Configuration");
     config->require_subcommand(1, 1);
     parsed.actions.emplace_back(
