@@ -4,11 +4,15 @@
 
 #include "link/serial_port.h"
 #include "protocol/device_commands.h"
+#include "tests/support/nobody.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -59,6 +63,57 @@ TEST_F(ZarqctlTest, PortsListsEveryNameWithItsDeviceAndState) {
     EXPECT_EQ(ports[3]["state"], "missing");
     EXPECT_TRUE(ports[3]["target"].is_null());
     EXPECT_TRUE(first.Frames().empty());
+}
+
+// `zarqctl ports` run by nobody, its standard output; empty when it could not be run.
+std::string PortsAsNobody() {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const UserIds nobody = NobodyIds();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (!BecomeUser(nobody) || dup2(channel[1], STDOUT_FILENO) < 0)
+            _exit(127);
+        execl(ZARQCTL_PATH, ZARQCTL_PATH, "ports", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    std::string out;
+    char chunk[4096];
+    ssize_t count = 0;
+    while ((count = read(channel[0], chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(count));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
+}
+
+// What a user without rights is told depends on who may open the device.
+TEST_F(ZarqctlTest, PortsGivesTheAdviceThatCanHelp) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to set the devices' owners and to become nobody";
+    ASSERT_EQ(chmod(m_ports.Dir().c_str(), 0755), 0);
+    const std::string rootOnly = m_ports.Add(1).SlavePath();
+    const std::string group = m_ports.Add(2).SlavePath();
+    const struct group* dialout = getgrnam("dialout");
+    const gid_t gid = dialout ? dialout->gr_gid : 20;
+    ASSERT_EQ(chown(rootOnly.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(rootOnly.c_str(), 0600), 0);
+    ASSERT_EQ(chown(group.c_str(), 0, gid), 0);
+    ASSERT_EQ(chmod(group.c_str(), 0660), 0);
+    const std::string name = dialout ? "dialout" : std::to_string(gid);
+
+    const std::vector<std::string> lines = Lines(PortsAsNobody());
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_TRUE(lines[0].ends_with(
+        "  no permission (root:root 0600): an administrator must grant access (a udev rule)"))
+        << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("  no permission: join the group " + name +
+                                   " (sudo usermod -aG " + name + " $USER, then log in again)"))
+        << lines[1];
 }
 
 TEST_F(ZarqctlTest, HelpGivesEveryCommandOneLine) {

@@ -5,10 +5,10 @@
 #include "port_fixture.h"
 
 #include "link/port_description.h"
+#include "tests/support/nobody.h"
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,14 +50,11 @@ Seen DescribeAsNobody() {
     int channel[2];
     if (pipe(channel) != 0)
         return {};
-    const passwd* nobody = getpwnam("nobody");
-    const uid_t uid = nobody ? nobody->pw_uid : 65534;
-    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    const UserIds nobody = NobodyIds();
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
-            setresuid(uid, uid, uid) != 0)
+        if (!BecomeUser(nobody))
             _exit(1);
         const PortDescription port = DescribeComPort(3);
         std::ostringstream text;
