@@ -12,7 +12,6 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -65,32 +64,6 @@ TEST_F(ZarqctlTest, PortsListsEveryNameWithItsDeviceAndState) {
     EXPECT_TRUE(first.Frames().empty());
 }
 
-// `zarqctl ports` run by nobody, its standard output; empty when it could not be run.
-std::string PortsAsNobody() {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const UserIds nobody = NobodyIds();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (!BecomeUser(nobody) || dup2(channel[1], STDOUT_FILENO) < 0)
-            _exit(127);
-        execl(ZARQCTL_PATH, ZARQCTL_PATH, "ports", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(channel[1]);
-    std::string out;
-    char chunk[4096];
-    ssize_t count = 0;
-    while ((count = read(channel[0], chunk, sizeof chunk)) > 0)
-        out.append(chunk, static_cast<std::size_t>(count));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
-}
-
 // What a user without rights is told depends on who may open the device.
 TEST_F(ZarqctlTest, PortsGivesTheAdviceThatCanHelp) {
     if (getuid() != 0)
@@ -106,7 +79,12 @@ TEST_F(ZarqctlTest, PortsGivesTheAdviceThatCanHelp) {
     ASSERT_EQ(chmod(group.c_str(), 0660), 0);
     const std::string name = dialout ? "dialout" : std::to_string(gid);
 
-    const std::vector<std::string> lines = Lines(PortsAsNobody());
+    const std::optional<std::string> out = RunAsNobody([] {
+        execl(ZARQCTL_PATH, ZARQCTL_PATH, "ports", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_TRUE(out.has_value());
+    const std::vector<std::string> lines = Lines(*out);
     ASSERT_EQ(lines.size(), 29u);
     EXPECT_TRUE(lines[0].ends_with(
         "  no permission (root:root 0600): an administrator must grant access (a udev rule)"))

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -47,35 +46,19 @@ gid_t DeviceGroup() {
 
 // DescribeComPort(3) as the unprivileged user nobody sees it.
 Seen DescribeAsNobody() {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const UserIds nobody = NobodyIds();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (!BecomeUser(nobody))
-            _exit(1);
+    const std::optional<std::string> line = RunAsNobody([] {
         const PortDescription port = DescribeComPort(3);
         std::ostringstream text;
         text << static_cast<int>(port.state) << ' ' << static_cast<int>(port.advice) << ' '
              << port.mode << ' ' << port.owner << ' ' << port.group;
-        const std::string line = text.str();
-        _exit(write(channel[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0
-                                                                                               : 1);
-    }
-    close(channel[1]);
-    std::string line;
-    char chunk[256];
-    ssize_t count = 0;
-    while ((count = read(channel[0], chunk, sizeof chunk)) > 0)
-        line.append(chunk, static_cast<std::size_t>(count));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const std::string fields = text.str();
+        if (write(STDOUT_FILENO, fields.data(), fields.size()) !=
+            static_cast<ssize_t>(fields.size()))
+            _exit(1);
+    });
+    if (!line)
         return {};
-    std::istringstream fields(line);
+    std::istringstream fields(*line);
     int state = 0;
     int advice = 0;
     Seen seen{};
