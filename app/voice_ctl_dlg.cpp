@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
 #include "controls/skin_button.h"
 #include "protocol/commands.h"
@@ -109,6 +110,9 @@ void CVoiceCtlDlg::OnInitDialog() {
             [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
 
     setWindowIcon(m_hIcon);
+    m_trafficLog = new CTrafficLogWnd(this);
+    addAction(m_trafficLog->ShowAction());
+    m_windowMenu->insertAction(m_windowMenu->actions().last(), m_trafficLog->ShowAction());
 
     m_cbProtocol->clear();
     m_cbProtocol->addItem(QStringLiteral("普通"));

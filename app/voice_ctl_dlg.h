@@ -7,6 +7,7 @@
 
 #include <QIcon>
 
+class CTrafficLogWnd;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -43,9 +44,13 @@ public:
     // One command exchange; its outcome is the two trace fields.
     void SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries, bool purgePlain);
 
-    // The window's own menu (context menu and Alt+Space): "关闭", then the About item.
+    // The window's own menu (context menu and Alt+Space): "关闭", then the traffic log and
+    // the About item.
     QMenu* WindowMenu() const { return m_windowMenu; }
     void OnAbout();
+
+    // "通信记录", beside this window; Ctrl+L or the window menu shows it.
+    CTrafficLogWnd* TrafficLog() const { return m_trafficLog; }
 
 protected:
     void Take() override;
@@ -60,4 +65,5 @@ private:
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;
+    CTrafficLogWnd* m_trafficLog = nullptr;
 };

@@ -6,16 +6,18 @@
 #include "cli/output.h"
 #include "cli/ports.h"
 #include "link/serial_port.h"
+#include "protocol/traffic_file.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
-int Run(const Invocation& invocation) {
+int RunCommand(const Invocation& invocation) {
     if (invocation.action == Action::Ports)
         return ListPorts(invocation.json);
     int exitStatus = kExitDone;
@@ -48,6 +50,22 @@ int Run(const Invocation& invocation) {
     return kExitDone;
 }
 
+// With --log, the same records as the window's traffic log, from before the port is opened
+// until after it is closed.
+int Run(const Invocation& invocation) {
+    std::unique_ptr<TrafficFile> log;
+    if (!invocation.logFile.empty()) {
+        std::string error;
+        log = TrafficFile::Open(invocation.logFile, error);
+        if (!log)
+            return Fail(kExitUsage, error);
+    }
+    const int status = RunCommand(invocation);
+    // Clears the exclusive mode, which would outlive us on a terminal another process holds.
+    ClosePort();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +74,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const ParsedCommandLine line = ParseCommandLine(argc, argv);
     int status = line.invocation ? Run(*line.invocation) : line.exitStatus;
-    // Clears the exclusive mode, which would outlive us on a terminal another process holds.
-    ClosePort();
     // A script must not take output that never arrived (a full disk) for success.
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;

@@ -122,7 +122,8 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
                       "a whole number from 0 to 255"));
     app.add_flag("--modbus", parsed.invocation.modbus, "send the commands in Modbus RTU");
     app.add_flag("--json", parsed.invocation.json, "print one JSON object");
-    app.add_option("--log", parsed.invocation.logFile, "append every request and reply to FILE")
+    app.add_option("--log", parsed.invocation.logFile,
+                   "append the traffic log (opens, requests, replies, closes) to FILE")
         ->type_name("FILE");
 }
 

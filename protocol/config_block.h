@@ -133,7 +133,8 @@ void SealConfigBlock(ConfigBlock& block);
 bool ConfigBlockValid(const ConfigBlock& block);
 
 // True when the block carries the unified mark (bit 7 of byte 3), which every unified block
-// has and no per-channel block has: the one thing in a block that tells its form.
+// has and no per-channel block has: the one thing in a block that tells its form. The
+// dialogs decide nothing by it; a log and zarqctl show the block in the form it names.
 bool IsUnifiedBlock(const ConfigBlock& block);
 
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);

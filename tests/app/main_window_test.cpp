@@ -136,10 +136,11 @@ private slots:
 
     void windowMenuEndsWithTheAboutItem() {
         const QList<QAction*> items = m_window->WindowMenu()->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
         QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
+        QCOMPARE(items[2]->text(), QStringLiteral("通信记录(&L)"));
+        QCOMPARE(items[3]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
     }
 
     void windowMenuOpens_data() {

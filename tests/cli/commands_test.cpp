@@ -8,6 +8,7 @@
 #include "protocol/plain_frame.h"
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
@@ -159,6 +160,40 @@ TEST_F(ZarqctlTest, CommandWithoutARateScansFirst) {
     std::vector<ReceivedFrame> expected = ProbesAt({9600, 4800, 14400});
     expected.push_back({{0xF0, 0x01, 0x05, 0x07, 0xFD}, 14400});
     EXPECT_EQ(FramesOf(device, 4), expected);
+}
+
+// The records of the window's traffic log, without their times; appended, so two runs give
+// two sessions.
+TEST_F(ZarqctlTest, LogAppendsTheTrafficRecords) {
+    m_ports.Add(1);
+    const std::string file = (m_ports.Dir() / "traffic.log").string();
+    for (int run = 0; run < 2; ++run) {
+        const ChildResult result =
+            Zarqctl({"--log", file, "--port", "COM1", "--rate", "9600", "pause"});
+        ASSERT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
+    }
+    std::ifstream log(file);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(log, line);)
+        records.push_back(line.substr(line.find(' ') + 1)); // after the time
+    ASSERT_EQ(records.size(), 8u);
+    for (std::size_t session = 0; session < 2; ++session) {
+        const auto* at = &records[session * 4];
+        EXPECT_EQ(at[0].rfind("COM1 9600 OPEN ", 0), 0u) << at[0];
+        EXPECT_EQ(at[1], "COM1 9600 TX F0 01 05 09 FF");
+        EXPECT_EQ(at[2].rfind("COM1 9600 RX F0 01 06 09 00 00 (", 0), 0u) << at[2];
+        EXPECT_EQ(at[3], "COM1 9600 CLOSE");
+    }
+}
+
+TEST_F(ZarqctlTest, LogThatCannotBeOpenedStopsBeforeThePort) {
+    ZarqDevice& device = m_ports.Add(1);
+    const std::string file = (m_ports.Dir() / "no-such-folder" / "traffic.log").string();
+    const ChildResult result = Zarqctl({"--log", file, "--port", "COM1", "pause"});
+    EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+    EXPECT_TRUE(device.Frames().empty());
 }
 
 } // namespace
