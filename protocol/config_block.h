@@ -132,8 +132,9 @@ void SealConfigBlock(ConfigBlock& block);
 // True when blockSum is the sum of bytes 1..20 modulo 256.
 bool ConfigBlockValid(const ConfigBlock& block);
 
-// True when the unified mark is set. The dialogs decide nothing by it; a log shows the block
-// in the form the mark names.
+// True when the block carries the unified mark (bit 7 of byte 3), which every unified block
+// has and no per-channel block has: the one thing in a block that tells its form. The
+// dialogs decide nothing by it; a log and zarqctl show the block in the form it names.
 bool IsUnifiedBlock(const ConfigBlock& block);
 
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);

@@ -27,6 +27,14 @@ Bytes ReadPlainReply(int tries) {
     return {};
 }
 
+bool IsShortReplyTo(const Bytes& request, const Bytes& reply) {
+    if (request.size() < kPlainHeaderSize || reply.size() != kShortReplySize)
+        return false;
+    return reply[0] == kStartByte && reply[1] == request[1] && reply[2] == kShortReplySize &&
+           reply[3] == request[3] &&
+           reply.back() == PlainFrameSum(reply.data(), static_cast<int>(reply.size() - 1));
+}
+
 bool ReceiveProbeReply() {
     const ReplyWindow window(ReplyKind::Probe);
     PauseLine(kProbePause);

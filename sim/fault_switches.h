@@ -22,6 +22,7 @@ struct FaultSwitches {
     bool staleWriteAck = false;   // kStaleWriteAck after each reply
     bool zeroReply = false;       // every byte of a reply 00, as noise or a line break gives
     bool hangUp = false;          // closes the master at the next request
+    bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 

@@ -136,8 +136,8 @@ void ZarqDevice::Run() {
                 pending.bytes.insert(pending.bytes.end(), chunk.begin(), chunk.begin() + count);
                 lastByte = Clock::now();
                 while (const std::size_t whole = WholeRequestLength(pending.bytes)) {
-                    ReceivedFrame request{Bytes(pending.bytes.begin(), pending.bytes.begin() + whole),
-                                          speed};
+                    ReceivedFrame request{
+                        Bytes(pending.bytes.begin(), pending.bytes.begin() + whole), speed};
                     pending.bytes.erase(pending.bytes.begin(), pending.bytes.begin() + whole);
                     Serve(std::move(request));
                 }
@@ -157,9 +157,14 @@ void ZarqDevice::Serve(ReceivedFrame frame) {
     {
         std::lock_guard lock(m_mutex);
         rate = m_state.activeRate;
-        if (frame.lineSpeed == rate)
+        if (frame.lineSpeed == rate) {
+            const ConfigBlock stored = m_state.stored;
             answer = AnswerRequest(m_state, frame.bytes);
-        else if (m_options.garbageAtWrongRate)
+            if (m_faults.forgetWrites && m_state.stored != stored) {
+                m_state.stored = stored;
+                answer.log += " (forgotten)";
+            }
+        } else if (m_options.garbageAtWrongRate)
             answer = {GarbleAtWrongRate(frame.bytes), "garbled at a wrong rate"};
         else
             answer = {{}, "ignored at a wrong rate"};

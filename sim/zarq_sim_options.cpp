@@ -20,7 +20,7 @@ struct Option {
 
 constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
 
-constexpr std::array<Option, 14> kOptions{{
+constexpr std::array<Option, 15> kOptions{{
     {"--rate", "BPS", 4800, 115200,
      [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
      "4800/9600/14400/19200/38400/57600/115200 (9600)"},
@@ -59,6 +59,9 @@ constexpr std::array<Option, 14> kOptions{{
      "fault: all reply bytes 00 (noise, a line break)"},
     {"--hang-up", "", 0, 0, [](SimCommandLine& l, long long) { l.device.faults.hangUp = true; },
      "fault: close the line at the first request"},
+    {"--forget-writes", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.forgetWrites = true; },
+     "fault: acknowledge configuration writes, store nothing"},
 }};
 
 bool IsTableRate(long long rate) {

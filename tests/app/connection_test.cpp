@@ -2,6 +2,7 @@
 
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
+#include "link/port_description.h"
 #include "link/serial_port.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_102.h"
@@ -153,6 +154,48 @@ private slots:
         QCOMPARE(items, QStringList());
         QVERIFY2(info.join('|').contains(QStringLiteral("COM1 已由本程序打开")),
                  qPrintable(info.join('|')));
+    }
+
+    void linkThatPointsNowhereIsNamed() {
+        m_ports->Add(1);
+        const std::string gone = m_ports->PathOf(1) + "-gone";
+        m_ports->Link(3, gone);
+        QStringList items, info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+        });
+        QCOMPARE(items, QStringList{"COM1"});
+        const QString line =
+            QStringLiteral("COM3 (%1 → %2) 链接无效")
+                .arg(QString::fromStdString(m_ports->PathOf(3)), QString::fromStdString(gone));
+        QVERIFY2(info.join('|').contains(line), qPrintable(info.join('|')));
+    }
+
+    // Who may open the device decides the advice; the link tests find it out as nobody.
+    void permissionAdviceIsWhatCanHelp_data() {
+        QTest::addColumn<int>("advice");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("group may read and write")
+            << static_cast<int>(AccessAdvice::JoinGroup)
+            << QStringLiteral("COM1 (/dev/ttyUSB0) 无访问权限：需加入 dialout 组");
+        QTest::newRow("only its owner may")
+            << static_cast<int>(AccessAdvice::AskAdministrator)
+            << QStringLiteral("COM1 (/dev/ttyUSB0) 无访问权限（root:dialout "
+                              "0600）：需由管理员授予访问权限（udev 规则）");
+    }
+    void permissionAdviceIsWhatCanHelp() {
+        QFETCH(int, advice);
+        QFETCH(QString, line);
+        PortDescription port;
+        port.name = "COM1";
+        port.path = "/dev/ttyUSB0";
+        port.state = PortState::NoPermission;
+        port.advice = static_cast<AccessAdvice>(advice);
+        port.owner = "root";
+        port.group = "dialout";
+        port.mode = 0600;
+        QCOMPARE(CConnectDlg::AccessText(port), line);
     }
 
     void dismissingTheDialogChangesNothing_data() {
