@@ -78,7 +78,8 @@ void CConnectDlg::FillPortList() {
         }
     }
     m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? 0 : -1);
-    m_accessLine->setText(refused.join(QStringLiteral("；")));
+    //: Between the explanations of two ports that are not offered.
+    m_accessLine->setText(refused.join(tr("；")));
     ShowSelectedDevice();
 }
 

@@ -157,6 +157,31 @@
         <source>连接</source>
         <translation>Connect</translation>
     </message>
+    <message>
+        <source>；</source>
+        <extracomment>Between the explanations of two ports that are not offered.</extracomment>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>%1 (%2) 无访问权限：需加入 %3 组</source>
+        <translation>%1 (%2): no permission, join the group %3</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 无访问权限（%3:%4 %5）：需由管理员授予访问权限（udev 规则）</source>
+        <translation>%1 (%2): no permission (%3:%4 %5), an administrator must grant access (a udev rule)</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 正被其他程序占用</source>
+        <translation>%1 (%2): busy, held by another program</translation>
+    </message>
+    <message>
+        <source>%1 已由本程序打开，请先关闭串口</source>
+        <translation>%1: open in this program, close the port first</translation>
+    </message>
+    <message>
+        <source>%1 (%2 → %3) 链接无效</source>
+        <translation>%1 (%2 → %3): invalid link</translation>
+    </message>
 </context>
 <context>
     <name>CTrafficLogWnd</name>

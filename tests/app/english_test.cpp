@@ -84,6 +84,7 @@ private slots:
     void windowMenuIsEnglish();
     void messageBoxHasEnglishTextAndButton();
     void sessionAgainstTheSimulatorIsEnglish();
+    void portsNotOfferedAreExplainedInEnglish();
     void settingsMessagesAreEnglish_data();
     void settingsMessagesAreEnglish();
 
@@ -197,6 +198,28 @@ void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {
     QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
     QCOMPARE(messages.texts, QStringList{"The serial port was disconnected"});
     QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("Not connected"));
+}
+
+void EnglishTest::portsNotOfferedAreExplainedInEnglish() {
+    m_ports->Add(1);
+    Connect(); // this program holds COM1 now
+    const std::string gone = m_ports->PathOf(1) + "-gone";
+    m_ports->Link(3, gone);
+    QStringList labels;
+    QStringList withHan;
+    Connect([&](CConnectDlg& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        withHan = WithHan(ShownTexts(dialog));
+        SaveScreenshot(dialog, QStringLiteral("port_dialog_ports_not_offered_en"));
+        dialog.reject();
+    });
+    const QString explained =
+        QStringLiteral("COM1: open in this program, close the port first; COM3 (%1 → %2): "
+                       "invalid link")
+            .arg(QString::fromStdString(m_ports->PathOf(3)), QString::fromStdString(gone));
+    QVERIFY2(labels.contains(explained), qPrintable(labels.join('|')));
+    QCOMPARE(withHan, QStringList{});
 }
 
 void EnglishTest::settingsMessagesAreEnglish_data() {
