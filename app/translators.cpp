@@ -4,11 +4,13 @@
 #include <QLibraryInfo>
 
 UiTranslation::UiTranslation(UiLanguage language) {
-    const bool loaded =
-        language == UiLanguage::English
-            ? m_translator.load(QStringLiteral(":/i18n/orvantis_en.qm"))
-            // Simplified Chinese, the script of our own texts, also under zh_TW.
-            : m_translator.load(QStringLiteral("qtbase_zh_CN"),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    bool loaded = false;
+    if (language == UiLanguage::English) {
+        loaded = m_translator.load(QStringLiteral(":/i18n/orvantis_en.qm"));
+    } else {
+        // Simplified Chinese, the script of our own texts, also for a zh_TW locale.
+        loaded = m_translator.load(QStringLiteral("qtbase_zh_CN"),
+                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
     m_installed = loaded && QCoreApplication::installTranslator(&m_translator);
 }

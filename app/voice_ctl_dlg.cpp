@@ -104,8 +104,7 @@ void CVoiceCtlDlg::OnInitDialog() {
     // Longer segment texts are refused where they are typed.
     Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
 
-    m_windowMenu = MakeWindowMenu(this, LoadString(IDS_ABOUTBOX),
-                                  [this] { OnAbout(); });
+    m_windowMenu = MakeWindowMenu(this, LoadString(IDS_ABOUTBOX), [this] { OnAbout(); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
             [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });

@@ -23,3 +23,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the window loads). Not linked, so named here: a face for the dialogs' "宋体".
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming | fonts-wqy-microhei")
+# Qt's own Chinese texts for its standard buttons and dialogs; without them those stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 namespace {
 
 QRect PixelRect(const ControlTemplate& row, const QWidget* control) {

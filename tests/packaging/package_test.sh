@@ -44,6 +44,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for library in libqt6widgets6 libqt6svg6 libstdc++6; do
   [[ "$(field Depends)" == *"$library "* ]] || fail "Depends lacks $library: $(field Depends)"
 done
+[[ "$(field Recommends)" == *qt6-translations-l10n* ]] ||
+  fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
