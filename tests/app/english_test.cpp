@@ -82,6 +82,7 @@ private slots:
     void eachWindowOpensInEnglish_data();
     void eachWindowOpensInEnglish();
     void windowMenuIsEnglish();
+    void trafficLogIsEnglish();
     void messageBoxHasEnglishTextAndButton();
     void sessionAgainstTheSimulatorIsEnglish();
     void portsNotOfferedAreExplainedInEnglish();
@@ -138,10 +139,6 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
         << QStringList{"Input 1",           "Input 16",   "Input mode:",   "Playback:",
                        "Change: play once", "Open: stop", "Communication", "Switches"}
         << "channel_set_dlg_en";
-    QTest::newRow("traffic log") << WindowMaker([] {
-        return std::make_unique<CTrafficLogWnd>(nullptr);
-    }) << "Traffic log" << QStringList{"Copy", "Save…", "Clear"}
-                                 << "traffic_log_en";
 }
 
 void EnglishTest::eachWindowOpensInEnglish() {
@@ -165,6 +162,18 @@ void EnglishTest::windowMenuIsEnglish() {
     for (const QAction* action : m_window->WindowMenu()->actions())
         items << action->text();
     QCOMPARE(items, (QStringList{"Close", QString(), "Traffic &log", "&About ORVANTIS..."}));
+}
+
+void EnglishTest::trafficLogIsEnglish() {
+    m_window->TrafficLog()->ShowAction()->trigger();
+    QWidget& log = *m_window->TrafficLog();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QCOMPARE(log.windowTitle(), QStringLiteral("Traffic log"));
+    const QStringList texts = ShownTexts(log);
+    for (const char* button : {"Copy", "Save…", "Clear"})
+        QVERIFY2(texts.contains(QString::fromUtf8(button)), button);
+    QCOMPARE(WithHan(texts), QStringList{});
+    SaveScreenshot(log, QStringLiteral("traffic_log_en"));
 }
 
 void EnglishTest::messageBoxHasEnglishTextAndButton() {
