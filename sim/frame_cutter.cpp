@@ -40,8 +40,10 @@ std::vector<ReceivedFrame> FrameCutter::Take(std::span<const uint8_t> bytes, int
             frames.push_back({Bytes(m_pending.bytes.begin(), end), lineSpeed});
             m_pending.bytes.erase(m_pending.bytes.begin(), end);
         }
-        if (m_pending.bytes.size() == kMaxFrameSize)
-            frames.push_back(std::exchange(m_pending, {}));
+        if (m_pending.bytes.size() == kMaxFrameSize) {
+            frames.push_back(std::move(m_pending));
+            m_pending = {{}, lineSpeed};
+        }
     }
     return frames;
 }

@@ -66,7 +66,11 @@ TEST(FrameCutter, EndlessStreamIsCutAtTheLargestFrame) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].bytes.size(), kMaxFrameSize);
     EXPECT_EQ(frames[1].bytes.size(), kMaxFrameSize);
-    EXPECT_EQ(cutter.CutAtSilence(kStart + 1s)->bytes.size(), 1u);
+    // What is left goes on at the same rate: more bytes at it are no new frame.
+    EXPECT_TRUE(cutter.Take(std::span(filler).first(1), 9600, kStart).empty());
+    const std::optional<ReceivedFrame> rest = cutter.CutAtSilence(kStart + 1s);
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_EQ(*rest, (ReceivedFrame{Bytes(2, kFillerByte), 9600}));
 }
 
 } // namespace

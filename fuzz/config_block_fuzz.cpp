@@ -1,0 +1,101 @@
+// The configuration block codecs and tables on any block and any settings.
+
+#include "fuzz/fuzz_input.h"
+#include "protocol/config_block.h"
+
+#include <string_view>
+
+namespace {
+
+UnifiedSettings UnifiedFrom(FuzzInput& in) {
+    UnifiedSettings s;
+    s.baudCode = in.Byte();
+    s.deviceId = in.Byte();
+    const uint8_t bits = in.Byte();
+    s.inputMode = static_cast<InputMode>(bits & 0x0F);
+    s.playControl = static_cast<PlayControl>((bits >> 4) % 3);
+    s.stopOnOpen = (bits & 0x40) != 0;
+    const uint8_t flags = in.Byte();
+    s.rs485Flag = (flags & 1) != 0;
+    s.mp3Flag = (flags & 2) != 0;
+    s.spareFlag = (flags & 4) != 0;
+    return s;
+}
+
+ChannelSettings ChannelFrom(FuzzInput& in) {
+    ChannelSettings s;
+    s.baudCode = in.Byte();
+    s.deviceId = in.Byte();
+    for (ChannelInput& input : s.inputs) {
+        const uint8_t bits = in.Byte();
+        input.mode = static_cast<InputMode>(bits & 0x0F);
+        input.playControl = static_cast<PlayControl>((bits >> 4) % 3);
+        input.stopOnOpen = (bits & 0x80) != 0;
+    }
+    const uint8_t flags = in.Byte();
+    s.rs485Flag = (flags & 1) != 0;
+    s.mp3Flag = (flags & 2) != 0;
+    s.spareFlag = (flags & 4) != 0;
+    return s;
+}
+
+void CheckBlock(const ConfigBlock& block) {
+    // Whatever a device sends: decoding, encoding and decoding again changes nothing.
+    const UnifiedSettings unified = DecodeUnifiedBlock(block);
+    const ConfigBlock unifiedBlock = EncodeUnifiedBlock(unified);
+    Check(ConfigBlockValid(unifiedBlock), "an encoded unified block is sealed");
+    Check(DecodeUnifiedBlock(unifiedBlock) == unified, "unified decode-encode-decode is stable");
+    const ChannelSettings channel = DecodeChannelBlock(block);
+    const ConfigBlock channelBlock = EncodeChannelBlock(channel);
+    Check(ConfigBlockValid(channelBlock), "an encoded per-channel block is sealed");
+    Check(DecodeChannelBlock(channelBlock) == channel, "channel decode-encode-decode is stable");
+
+    ConfigBlock sealed = block;
+    SealConfigBlock(sealed);
+    Check(ConfigBlockValid(sealed), "a sealed block is valid");
+    Check(ConfigBlockValid(block) == (sealed.bytes[kBlockSum] == block.bytes[kBlockSum]),
+          "a block is valid exactly when sealing keeps its sum");
+    for (std::size_t i = 0; i < kConfigBlockSize; ++i) {
+        ConfigBlock changed = sealed;
+        changed.bytes[i] ^= 0x01;
+        Check(!ConfigBlockValid(changed), "a changed byte breaks the block sum");
+    }
+}
+
+void CheckTables(int index, int playIndex, uint8_t code, std::string_view text) {
+    const int baudIndex = BaudIndexFromCode(code);
+    Check(baudIndex >= 0 && baudIndex < static_cast<int>(kBaudTable.size()), "baud index range");
+    const uint8_t found = BaudCodeFromText(text);
+    Check(found == 0 || kBaudTable[static_cast<std::size_t>(BaudIndexFromCode(found))].text == text,
+          "a baud code only for its own text");
+    Check(static_cast<uint8_t>(InputModeFromIndex(index)) <= 0x0F, "a mode has four bits");
+    const std::span<const PlayControl> items = PlayItemsForMode(index);
+    Check(items.size() == (IsLoopMode(index) ? 2u : 3u), "the play list of a mode");
+    const PlayControl play = PlayControlFromSelection(index, playIndex);
+    Check(!PlayControlText(play).empty(), "a selected play control has its text");
+    Check(PlayControlText(static_cast<PlayControl>(code)).empty() == (code > 2),
+          "only the three play controls have texts");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    ConfigBlock block;
+    const std::span<const uint8_t> bytes = in.Take(kConfigBlockSize);
+    std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
+    CheckBlock(block);
+
+    const UnifiedSettings unified = UnifiedFrom(in);
+    Check(DecodeUnifiedBlock(EncodeUnifiedBlock(unified)) == unified, "unified round trip");
+    const ChannelSettings channel = ChannelFrom(in);
+    Check(DecodeChannelBlock(EncodeChannelBlock(channel)) == channel, "channel round trip");
+
+    const int index = static_cast<int16_t>(in.Word());
+    const int playIndex = static_cast<int16_t>(in.Word());
+    const uint8_t code = in.Byte();
+    const std::span<const uint8_t> rest = in.Take(size);
+    CheckTables(index, playIndex, code,
+                std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+    return 0;
+}
