@@ -1,8 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "link/serial_port.h"
-#include "protocol/modbus_rtu.h"
-#include "protocol/plain_frame.h"
+#include "protocol/command_exchange.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 
@@ -20,18 +19,15 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
         Take();
     const CommandProtocol protocol =
         m_cbProtocol->currentIndex() == 1 ? CommandProtocol::ModbusRtu : CommandProtocol::Plain;
-    const Bytes request = BuildCommandRequest(protocol, static_cast<uint8_t>(m_nDevAddr), code,
-                                              payload, m_strSegment.toStdString());
-    m_strSend = QString::fromStdString(HexText(request));
-    m_strReply.clear();
-
-    const BusyCursor busy;
-    if (protocol == CommandProtocol::ModbusRtu || purgePlain)
-        PurgePort();
-    // A refused write is not told apart: the read that follows just finds nothing.
-    WritePort(request.data(), static_cast<int>(request.size()));
-    const Bytes reply =
-        protocol == CommandProtocol::ModbusRtu ? ReadModbusReply() : ReadPlainReply(huntTries);
-    m_strReply = QString::fromStdString(HexText(reply));
+    const DeviceCommand command{
+        .code = code, .payload = payload, .huntTries = huntTries, .purgePlain = purgePlain};
+    CommandExchange exchange;
+    {
+        const BusyCursor busy;
+        exchange = ExchangeCommand(protocol, static_cast<uint8_t>(m_nDevAddr), command,
+                                   m_strSegment.toStdString());
+    }
+    m_strSend = QString::fromStdString(HexText(exchange.request));
+    m_strReply = QString::fromStdString(HexText(exchange.reply));
     Push();
 }

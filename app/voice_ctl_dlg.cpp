@@ -3,7 +3,9 @@
 #include "app/about_dlg.h"
 #include "app/window_menu.h"
 #include "controls/skin_button.h"
-#include "protocol/text_number.h"
+#include "protocol/commands.h"
+#include "protocol/config_block.h"
+#include "protocol/segment_list.h"
 #include "res/dialog_102.h"
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
@@ -39,6 +41,29 @@ constexpr std::array<ButtonSkin, 5> kButtonSkins{{
 }};
 constexpr int kSkinIconSize = 32;
 
+// Which button sends which command.
+struct CommandButton {
+    int id;
+    uint8_t code;
+};
+constexpr std::array<CommandButton, 15> kCommandButtons{{
+    {IDC_PLAY, CMD_PLAY},
+    {IDC_LOOP_PLAY, CMD_LOOP_PLAY},
+    {IDC_STOP_LOOP, CMD_STOP_LOOP},
+    {IDC_VOLUME_UP, CMD_VOLUME_UP},
+    {IDC_VOLUME_DOWN, CMD_VOLUME_DOWN},
+    {IDC_PREV, CMD_PREV},
+    {IDC_NEXT, CMD_NEXT},
+    {IDC_PAUSE, CMD_PAUSE},
+    {IDC_STOP, CMD_STOP},
+    {IDC_485_ON, CMD_485_ON},
+    {IDC_485_OFF, CMD_485_OFF},
+    {IDC_MP3_ON, CMD_MP3_ON},
+    {IDC_MP3_OFF, CMD_MP3_OFF},
+    {IDC_SPARE1, CMD_SPARE1},
+    {IDC_SPARE2, CMD_SPARE2},
+}};
+
 QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
     if (std::ranges::find(kButtonSkins, row.id, &ButtonSkin::id) == kButtonSkins.end())
         return nullptr;
@@ -51,11 +76,12 @@ CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
     return qobject_cast<CSkinButton*>(dialog.Control(id));
 }
 
-// Runs a settings dialog; however it closed, its device ID text is the new device address.
-template <class Dialog> int RunSettings(QWidget* parent) {
+// Runs a settings dialog; however it closed, its device ID text is the new device address
+// when it is a device ID at all, otherwise the address stays.
+template <class Dialog> int RunSettings(QWidget* parent, int address) {
     Dialog dialog(parent);
     dialog.DoModal();
-    return TextToInt(dialog.m_strDevId.toStdString());
+    return ParseDeviceId(dialog.m_strDevId.toStdString()).value_or(address);
 }
 
 } // namespace
@@ -97,8 +123,9 @@ void CVoiceCtlDlg::OnInitDialog() {
     connect(m_btnClosePort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnClosePort);
     connect(m_btnUnifiedSet, &QPushButton::clicked, this, &CVoiceCtlDlg::OnUnifiedSettings);
     connect(m_btnChannelSet, &QPushButton::clicked, this, &CVoiceCtlDlg::OnChannelSettings);
-    for (const DeviceCommand& command : kDeviceCommands) {
-        connect(Button(command.controlId), &QPushButton::clicked, this, [this, &command] {
+    for (const CommandButton& button : kCommandButtons) {
+        const DeviceCommand& command = *FindDeviceCommand(button.code);
+        connect(Button(button.id), &QPushButton::clicked, this, [this, &command] {
             SendDeviceCommand(command.code, command.payload, command.huntTries, command.purgePlain);
         });
     }
@@ -135,11 +162,11 @@ void CVoiceCtlDlg::OnAbout() {
 }
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
-    m_nDevAddr = RunSettings<CUnifiedSetDlg>(this);
+    m_nDevAddr = RunSettings<CUnifiedSetDlg>(this, m_nDevAddr);
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
-    m_nDevAddr = RunSettings<CChannelSetDlg>(this);
+    m_nDevAddr = RunSettings<CChannelSetDlg>(this, m_nDevAddr);
 }
 
 void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 // "Talvenco-录音软件-ZARQ": the program's one top-level window.
 
-#include "app/device_commands.h"
 #include "controls/skin_button.h"
+#include "protocol/device_commands.h"
 #include "ui/template_dialog.h"
 
 #include <QIcon>
@@ -33,8 +33,6 @@ public:
 
     // The connection procedure: port dialog, scan of the rates with the probe.
     void OnOpenPort();
-    // 1 when the device on the open port answered the probe exactly, else 0.
-    int ProbeDevice();
     void OnClosePort();
     void OnUnifiedSettings();
     void OnChannelSettings();

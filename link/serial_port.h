@@ -3,6 +3,7 @@
 
 #include "unique_fd.h"
 
+#include <chrono>
 #include <cstdint>
 
 // The open port, or empty. Only OpenPort sets it; ClosePort and a failed OpenPort clear it.
@@ -23,10 +24,20 @@ void PurgePort();
 // Purges, closes and clears the open port; does nothing when none is open.
 void ClosePort();
 
-// Writes n bytes within n + 100 ms. The count written (0..n; short on time-out),
-// or -1 when no port is open, the line hung up or the write failed.
+// Writes n bytes and waits until they have left (the driver's output queue is empty and
+// their line time at the port's rate has passed), all within n + 100 ms. The count written
+// (0..n; short on time-out; n once all were queued, even if still being sent at the
+// deadline), or -1 when no port is open, the line hung up or the write failed.
 int WritePort(const uint8_t* bytes, int n);
 
 // Reads up to n bytes within n + 100 ms, returning as soon as n have come. The count read
 // (0..n; short on time-out), or -1 when no port is open, the line hung up or the read failed.
 int ReadPort(uint8_t* buffer, int n);
+
+// True when the last failure of WritePort or ReadPort on the open port was a hang-up or an
+// I/O error (an adapter pulled, the far side gone), not a time-out. OpenPort and ClosePort
+// clear it.
+bool PortLineLost();
+
+// A pause within an exchange (after a request, between tries of a reply).
+void PauseLine(std::chrono::milliseconds duration);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -86,8 +87,15 @@ uint8_t BaudCodeFromText(std::string_view text);
 // List index of a code; 0 ("4800 BPS") for every code not in the table.
 int BaudIndexFromCode(uint8_t code);
 
-// The low 8 bits of the text's leading integer (TextToInt).
-uint8_t DeviceIdFromText(std::string_view text);
+// The code of a rate of the table, in bit/s; nothing for any other rate.
+std::optional<uint8_t> BaudCodeFromRate(int rate);
+
+// The rate a code of the table stands for; nothing for a code outside the table.
+std::optional<int> RateFromBaudCode(uint8_t code);
+
+// A device ID is a whole decimal number from 0 to 255, with blanks around it allowed; any
+// other text (a sign, junk, a larger number, nothing) is no device ID.
+std::optional<uint8_t> ParseDeviceId(std::string_view text);
 
 struct UnifiedSettings {
     uint8_t baudCode = 0;

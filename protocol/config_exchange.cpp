@@ -8,15 +8,20 @@
 
 namespace {
 
-// A reply counts only when it came whole: a silent device must not look like a zero reply
-// whose sums happen to agree.
-template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer) {
+// A reply counts only when it came whole, with the header this request gets and a right
+// frame sum: a silent device, noise or a late reply to an earlier command must not look
+// like an answer whose sum happens to agree.
+template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer, uint8_t command) {
     if (ReadPort(buffer.data(), static_cast<int>(N)) != static_cast<int>(N))
         return false;
-    return buffer[N - 1] == PlainFrameSum(buffer.data(), static_cast<int>(N - 1));
+    const bool header =
+        buffer[0] == kStartByte && buffer[1] == 0 && buffer[2] == N && buffer[3] == command;
+    return header && buffer[N - 1] == PlainFrameSum(buffer.data(), static_cast<int>(N - 1));
 }
 
 void Send(const Bytes& frame) {
+    // No reply can be pending now; whatever waits in the queue is stale.
+    PurgePort();
     // The reply test decides the outcome, so the write count is not needed.
     WritePort(frame.data(), static_cast<int>(frame.size()));
 }
@@ -26,13 +31,13 @@ void Send(const Bytes& frame) {
 bool WriteConfig(const ConfigBlock& block) {
     Send(BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes));
     std::array<uint8_t, kWriteConfigReplySize> reply{};
-    return ReceiveWhole(reply);
+    return ReceiveWhole(reply, CMD_WRITE_CONFIG);
 }
 
 bool ReadConfig(ConfigBlock& block) {
     Send(BuildPlainFrame(0, CMD_READ_CONFIG));
     std::array<uint8_t, kReadConfigReplySize> reply{};
-    if (!ReceiveWhole(reply))
+    if (!ReceiveWhole(reply, CMD_READ_CONFIG))
         return false;
     ConfigBlock received;
     std::copy_n(reply.begin() + kPlainHeaderSize, kConfigBlockSize, received.bytes.begin());

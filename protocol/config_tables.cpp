@@ -1,8 +1,7 @@
 #include "config_block.h"
 
-#include "text_number.h"
-
 #include <algorithm>
+#include <charconv>
 
 const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts{
     "闭合播放一次",       "闭合循环播放",     "断开播放一次", "断开循环播放",
@@ -79,6 +78,31 @@ int BaudIndexFromCode(uint8_t code) {
     return entry == kBaudTable.end() ? 0 : static_cast<int>(entry - kBaudTable.begin());
 }
 
-uint8_t DeviceIdFromText(std::string_view text) {
-    return static_cast<uint8_t>(static_cast<unsigned>(TextToInt(text)) & 0xFFu);
+std::optional<uint8_t> BaudCodeFromRate(int rate) {
+    const auto entry = std::ranges::find(kBaudTable, rate, &BaudEntry::rate);
+    if (entry == kBaudTable.end())
+        return std::nullopt;
+    return entry->code;
+}
+
+std::optional<int> RateFromBaudCode(uint8_t code) {
+    const auto entry = std::ranges::find(kBaudTable, code, &BaudEntry::code);
+    if (entry == kBaudTable.end())
+        return std::nullopt;
+    return entry->rate;
+}
+
+std::optional<uint8_t> ParseDeviceId(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    if (text.front() < '0' || text.front() > '9')
+        return std::nullopt; // from_chars would take a minus sign
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > 0xFF)
+        return std::nullopt;
+    return static_cast<uint8_t>(value);
 }

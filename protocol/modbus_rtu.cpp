@@ -57,7 +57,7 @@ ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value)
     return frame;
 }
 
-Bytes ReadModbusReply() {
+Bytes ReadModbusReply(const Bytes& request) {
     ModbusFrame buffer{};
     const int count = ReadPort(buffer.data(), static_cast<int>(buffer.size()));
     // A short frame with a good CRC followed by zeros has a good CRC over all eight positions
@@ -65,5 +65,8 @@ Bytes ReadModbusReply() {
     if (count != static_cast<int>(buffer.size()) ||
         CheckCrc16(buffer.data(), static_cast<int>(buffer.size())) != 0)
         return {};
-    return Bytes(buffer.begin(), buffer.end());
+    Bytes reply(buffer.begin(), buffer.end());
+    if (reply != request)
+        return {};
+    return reply;
 }

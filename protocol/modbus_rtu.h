@@ -28,6 +28,7 @@ Bytes WithCrc16(Bytes frame);
 // Slave address, 06, register (high first), value (high first), CRC (low first).
 ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value);
 
-// One read of up to 8 bytes into a zeroed 8-byte buffer, CRC tested over all 8 positions.
-// The 8 bytes when all of them came and the test passes; empty otherwise.
-Bytes ReadModbusReply();
+// One read of up to 8 bytes after `request` was written. A write-single-register reply is
+// the echo of its request: the 8 bytes when all of them came, their CRC holds and they equal
+// the request; empty otherwise (a late reply to an earlier request, an exception, noise).
+Bytes ReadModbusReply(const Bytes& request);

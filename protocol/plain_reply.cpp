@@ -3,7 +3,6 @@
 #include "link/serial_port.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -21,13 +20,13 @@ Bytes ReadPlainReply(int tries) {
                 return {};
             return Bytes(buffer.begin(), buffer.begin() + 1 + rest);
         }
-        std::this_thread::sleep_for(kHuntPause);
+        PauseLine(kHuntPause);
     }
     return {};
 }
 
 bool ReceiveProbeReply() {
-    std::this_thread::sleep_for(kProbePause);
+    PauseLine(kProbePause);
     std::array<uint8_t, kProbeReply.size()> buffer{};
     // The count is not needed: bytes that did not come stay zero and fail the comparison.
     ReadPort(buffer.data(), static_cast<int>(buffer.size()));

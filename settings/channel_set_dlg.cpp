@@ -48,9 +48,9 @@ void CChannelSetDlg::ApplyChannelModeRule(int input) {
     FillPlayList(m_cbChanPlay[n], mode);
 }
 
-ConfigBlock CChannelSetDlg::BlockFromControls() const {
+ConfigBlock CChannelSetDlg::BlockFromControls(uint8_t baudCode, uint8_t deviceId) const {
     ChannelSettings settings;
-    TakeSharedFields(settings);
+    TakeSharedFields(settings, baudCode, deviceId);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
         const int mode = m_cbChanMode[n]->currentIndex();
         settings.inputs[n] = {InputModeFromIndex(mode),

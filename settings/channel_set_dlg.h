@@ -16,7 +16,7 @@ private:
     void OnSelchangeChannelMode(int input);
     void ApplyChannelModeRule(int input);
 
-    ConfigBlock BlockFromControls() const override;
+    ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const override;
     void ShowBlock(const ConfigBlock& block) override;
 
     std::array<QComboBox*, kInputCount> m_cbChanMode{};

@@ -39,7 +39,18 @@ void SettingsDialog::OnWriteConfig() {
         return;
     }
     Take();
-    const ConfigBlock block = BlockFromControls();
+    // Only what a block can hold is written: no rate, or an ID that is no byte, is refused
+    // here rather than stored as something the operator did not choose.
+    if (m_cbBaud->currentIndex() < 0) {
+        ShowMessage(this, QStringLiteral("请选择波特率"));
+        return;
+    }
+    const std::optional<uint8_t> deviceId = ParseDeviceId(m_strDevId.toStdString());
+    if (!deviceId) {
+        ShowMessage(this, QStringLiteral("设备ID应为0到255之间的整数"));
+        return;
+    }
+    const ConfigBlock block = BlockFromControls(SelectedBaudCode(m_cbBaud), *deviceId);
     bool written = false;
     {
         BusyCursor busy;

@@ -38,15 +38,16 @@ protected:
     // "读取": shows the stored block in the controls, or leaves them alone when the read fails.
     void OnReadConfig();
 
-    // The block the controls describe; the device ID comes from m_strDevId.
-    virtual ConfigBlock BlockFromControls() const = 0;
+    // The block the controls describe, with the rate and device ID already checked.
+    virtual ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const = 0;
     // Shows a valid block; sets m_strDevId, and the caller pushes.
     virtual void ShowBlock(const ConfigBlock& block) = 0;
 
     // Rate, device ID and switches, which UnifiedSettings and ChannelSettings carry alike.
-    template <class Settings> void TakeSharedFields(Settings& settings) const {
-        settings.baudCode = SelectedBaudCode(m_cbBaud);
-        settings.deviceId = DeviceIdFromText(m_strDevId.toStdString());
+    template <class Settings>
+    void TakeSharedFields(Settings& settings, uint8_t baudCode, uint8_t deviceId) const {
+        settings.baudCode = baudCode;
+        settings.deviceId = deviceId;
         settings.rs485Flag = m_chk485->isChecked();
         settings.mp3Flag = m_chkMp3->isChecked();
         settings.spareFlag = m_chkSpare->isChecked();

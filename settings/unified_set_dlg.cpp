@@ -46,9 +46,9 @@ void CUnifiedSetDlg::ApplyModeRule() {
     FillPlayList(m_cbPlayCtl, mode);
 }
 
-ConfigBlock CUnifiedSetDlg::BlockFromControls() const {
+ConfigBlock CUnifiedSetDlg::BlockFromControls(uint8_t baudCode, uint8_t deviceId) const {
     UnifiedSettings settings;
-    TakeSharedFields(settings);
+    TakeSharedFields(settings, baudCode, deviceId);
     settings.inputMode = InputModeFromIndex(m_cbInputMode->currentIndex());
     settings.playControl =
         PlayControlFromSelection(m_cbInputMode->currentIndex(), m_cbPlayCtl->currentIndex());

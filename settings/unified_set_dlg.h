@@ -13,7 +13,7 @@ private:
     void OnSelchangeInputMode();
     void ApplyModeRule();
 
-    ConfigBlock BlockFromControls() const override;
+    ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const override;
     void ShowBlock(const ConfigBlock& block) override;
 
     QCheckBox* m_chkStopOnOpen;

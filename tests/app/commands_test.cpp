@@ -1,8 +1,8 @@
 // The fifteen command buttons in both protocols against a simulated device.
 
-#include "app/device_commands.h"
 #include "app/voice_ctl_dlg.h"
 #include "link/serial_port.h"
+#include "protocol/segment_list.h"
 #include "res/dialog_102.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
@@ -132,8 +132,9 @@ private slots:
         QTest::newRow("play 200 is 128") << IDC_PLAY << kPlain << "200" << "F0 01 06 04 80 7B ";
         QTest::newRow("play 0 sends none") << IDC_PLAY << kPlain << "0" << "F0 01 05 04 FA ";
         QTest::newRow("play empty sends none") << IDC_PLAY << kPlain << "" << "F0 01 05 04 FA ";
-        QTest::newRow("play 1, two blanks, 2") << IDC_PLAY << kPlain << "1  2" << "F0 01 08 04 01 01 02 01 ";
-        QTest::newRow("play blank 7") << IDC_PLAY << kPlain << " 7" << "F0 01 07 04 01 07 04 ";
+        // A run of blanks is one separator: nobody asked for segment 1 in "3  5".
+        QTest::newRow("play 3, two blanks, 5") << IDC_PLAY << kPlain << "3  5" << "F0 01 07 04 03 05 04 ";
+        QTest::newRow("play blank 7") << IDC_PLAY << kPlain << " 7" << "F0 01 06 04 07 02 ";
         QTest::newRow("play trailing blank") << IDC_PLAY << kPlain << "1 2 " << "F0 01 07 04 01 02 FF ";
         QTest::newRow("play comma is no separator") << IDC_PLAY << kPlain << "3,4" << "F0 01 06 04 03 FE ";
         QTest::newRow("Modbus play sends the first") << IDC_PLAY << kModbus << "1 2 3" << "01 06 00 04 00 01 09 CB ";
@@ -156,14 +157,17 @@ private slots:
         QCOMPARE(Hex(Sent(device)), request);
     }
 
-    void longSegmentListStaysWithinOneFrame() {
-        // 127 blanks are 127 empty tokens, each segment 1: only 123 of them fit.
+    void segmentFieldTakesAtMostItsLimit() {
         ZarqDevice& device = ConnectTo({});
-        Run(IDC_PLAY, kPlain, QString(kMaxSegmentText, QLatin1Char(' ')));
+        QLineEdit* field = m_window->Edit(IDC_SEGMENT);
+        field->clear();
+        QTest::keyClicks(field, QString(QStringLiteral("1 ")).repeated(100));
+        QCOMPARE(field->text().size(), kMaxSegmentText);
+        QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
+        // 127 characters "1 1 … 1" hold 64 numbers.
         const Bytes frame = Sent(device);
-        QCOMPARE(frame.size(), std::size_t(128));
-        QCOMPARE(frame[2], uint8_t(128));
-        QVERIFY(std::all_of(frame.begin() + 4, frame.end() - 1, [](uint8_t b) { return b == 1; }));
+        QCOMPARE(frame.size(), std::size_t(5 + 64));
+        QCOMPARE(frame[2], uint8_t(frame.size()));
     }
 
     void addressIsTheLow8Bits() {
@@ -182,8 +186,8 @@ private slots:
 
     void withoutPortEveryButtonAsksToConnect_data() {
         QTest::addColumn<int>("button");
-        for (const DeviceCommand& command : kDeviceCommands)
-            QTest::newRow(command.handler) << command.controlId;
+        for (const CommandRow& row : kCommandRows)
+            QTest::newRow(row.name) << row.button;
     }
     void withoutPortEveryButtonAsksToConnect() {
         QFETCH(int, button);

@@ -151,6 +151,7 @@ TEST_P(ReadTimeOut, GivesWhatCameAfterTheTimeOut) {
     EXPECT_GE(MillisecondsSince(start), 100);
     ASSERT_EQ(count, static_cast<int>(GetParam().sent.size()));
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + count), GetParam().sent);
+    EXPECT_FALSE(PortLineLost());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadTimeOut,
@@ -205,7 +206,18 @@ TEST_F(PortFixture, HangUpOfTheFarSideIsAFailure) {
     const auto start = Clock::now();
     EXPECT_EQ(ReadPort(buffer.data(), kLargeCount), -1);
     EXPECT_LT(MillisecondsSince(start), (kLargeCount + 100) / 2);
+    EXPECT_TRUE(PortLineLost());
     EXPECT_EQ(WritePort(buffer.data(), 6), -1);
+    EXPECT_TRUE(PortLineLost());
+    // The flag belongs to the port: closing or opening anew clears it.
+    ClosePort();
+    EXPECT_FALSE(PortLineLost());
+}
+
+TEST_F(PortFixture, NoPortIsNoLostLine) {
+    uint8_t byte = 0;
+    EXPECT_EQ(ReadPort(&byte, 1), -1);
+    EXPECT_FALSE(PortLineLost());
 }
 
 // The time-out of the largest count is still computed without overflow. The kernel fills

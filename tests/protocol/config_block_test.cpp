@@ -23,7 +23,7 @@ ConfigBlock BlockOf(std::initializer_list<std::pair<std::size_t, uint8_t>> bytes
 UnifiedSettings PlainUnified() {
     UnifiedSettings s;
     s.baudCode = BaudCodeFromText("9600 BPS");
-    s.deviceId = DeviceIdFromText("1");
+    s.deviceId = 1;
     return s;
 }
 

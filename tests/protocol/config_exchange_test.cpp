@@ -32,12 +32,19 @@ Bytes Truncated(Bytes reply, std::size_t size) {
     return reply;
 }
 
-// A good read reply whose frame sum is 0 (the address is not tested, so it can make it so):
-// without its last byte it is the zero-filled shape that sums would accept.
+// A read reply with a right frame sum whose address makes the sum 0: its sums hold, but it
+// is not the reply a read gets.
 Bytes ReadReplySummingToZero() {
     const ConfigBlock block = StoredBlock();
     const uint8_t sum = PlainFrameSum(ReadReplyFor(block).data(), 25);
     return ReadReplyFor(block, static_cast<uint8_t>(0x100 - sum));
+}
+
+// The reply with one header byte changed and the frame sum made right again.
+Bytes WithHeaderByte(Bytes reply, std::size_t offset, uint8_t value) {
+    reply[offset] = value;
+    reply.back() = PlainFrameSum(reply.data(), static_cast<int>(reply.size() - 1));
+    return reply;
 }
 
 Bytes BadBlockSumGoodFrameSum() {
@@ -57,9 +64,9 @@ class WriteConfigTest : public PtyPort, public ::testing::WithParamInterface<Exc
 TEST_P(WriteConfigTest, SendsTheFrameAndTestsTheReply) {
     const ExchangeCase& c = GetParam();
     const ConfigBlock block = StoredBlock();
-    Answer(c.reply);
+    AnswerRequest(26, c.reply);
     EXPECT_EQ(WriteConfig(block), c.passes);
-    EXPECT_EQ(Received(26), BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes));
+    EXPECT_EQ(Request(), BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes));
 }
 
 const Bytes kWriteReply{0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7};
@@ -67,7 +74,15 @@ const Bytes kWriteReply{0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7};
 INSTANTIATE_TEST_SUITE_P(
     Replies, WriteConfigTest,
     ::testing::Values(ExchangeCase{"Good", kWriteReply, true},
-                      ExchangeCase{"OnlySumMatters", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xAE}, true},
+                      ExchangeCase{"OtherDataByte", {0xF0, 0x00, 0x06, 0x01, 0x01, 0xF8}, true},
+                      // A sum that holds is not enough: noise, a line break or another command's
+                      // reply must not report a write as stored.
+                      ExchangeCase{"SumOfJunk", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xAE}, false},
+                      ExchangeCase{"SixZeros", Bytes(6, 0x00), false},
+                      ExchangeCase{"ProbeReply", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06}, false},
+                      ExchangeCase{"OtherAddress", WithHeaderByte(kWriteReply, 1, 0x01), false},
+                      ExchangeCase{"OtherLength", WithHeaderByte(kWriteReply, 2, 0x07), false},
+                      ExchangeCase{"OtherStart", WithHeaderByte(kWriteReply, 0, 0xF1), false},
                       ExchangeCase{"BadSum", WithLastByte(kWriteReply, 1), false},
                       ExchangeCase{"NoReply", {}, false},
                       ExchangeCase{"ShortWithZeroSum", {0xF0, 0x00, 0x06, 0x0A, 0x00}, false}),
@@ -77,25 +92,49 @@ class ReadConfigTest : public PtyPort, public ::testing::WithParamInterface<Exch
 
 TEST_P(ReadConfigTest, FillsTheBlockOnlyFromAWholeValidReply) {
     const ExchangeCase& c = GetParam();
-    Answer(c.reply);
+    AnswerRequest(5, c.reply);
     ConfigBlock block;
     block.bytes.fill(0xAA);
     const ConfigBlock before = block;
 
     EXPECT_EQ(ReadConfig(block), c.passes);
     EXPECT_EQ(block, c.passes ? StoredBlock() : before);
-    EXPECT_EQ(Received(5), (Bytes{0xF0, 0x00, 0x05, 0x02, 0xF7}));
+    EXPECT_EQ(Request(), (Bytes{0xF0, 0x00, 0x05, 0x02, 0xF7}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReadConfigTest,
     ::testing::Values(
         ExchangeCase{"Good", ReadReplyFor(StoredBlock()), true},
-        ExchangeCase{"HeaderNotTested", ReadReplySummingToZero(), true},
+        ExchangeCase{"OtherAddress", ReadReplySummingToZero(), false},
+        ExchangeCase{"OtherCommand", WithHeaderByte(ReadReplyFor(StoredBlock()), 3, 0x01), false},
+        ExchangeCase{"TwentySixZeros", Bytes(26, 0x00), false},
         ExchangeCase{"BadFrameSum", WithLastByte(ReadReplyFor(StoredBlock()), 1), false},
         ExchangeCase{"BadBlockSum", BadBlockSumGoodFrameSum(), false},
         ExchangeCase{"NoReply", {}, false},
         ExchangeCase{"ShortWithZeroSum", Truncated(ReadReplySummingToZero(), 25), false}),
     CaseName());
+
+// What waits in the input before a configuration exchange is stale: it can neither pass for
+// the reply nor spoil the exchanges after it.
+using StaleInput = PtyPort;
+
+TEST_F(StaleInput, LateAcknowledgementIsNoReplyToTheNextWrite) {
+    AnswerQueued(kWriteReply);
+    EXPECT_FALSE(WriteConfig(StoredBlock()));
+}
+
+TEST_F(StaleInput, StrayByteDoesNotSpoilTheNextExchanges) {
+    AnswerQueued({0x55});
+    AnswerRequest(5, ReadReplyFor(StoredBlock()));
+    ConfigBlock block;
+    EXPECT_TRUE(ReadConfig(block));
+    EXPECT_EQ(Request(), (Bytes{0xF0, 0x00, 0x05, 0x02, 0xF7}));
+    EXPECT_EQ(block, StoredBlock());
+
+    AnswerQueued({0x55});
+    AnswerRequest(26, kWriteReply);
+    EXPECT_TRUE(WriteConfig(StoredBlock()));
+}
 
 } // namespace

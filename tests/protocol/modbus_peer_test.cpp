@@ -108,7 +108,7 @@ TEST_P(ModbusPeerTest, PeerTakesTheRequestAndItsEchoPasses) {
 
     // The peer's echo, delivered to our port, is the reply.
     Answer(echo);
-    EXPECT_EQ(ReadModbusReply(), echo);
+    EXPECT_EQ(ReadModbusReply(Bytes(request.begin(), request.end())), echo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, ModbusPeerTest,
@@ -120,14 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Registers, ModbusPeerTest,
 
 TEST_F(ModbusPeerTest, ExceptionReplyIsNoReply) {
     // One register beyond the peer's map: it answers with an exception.
-    const Bytes exception =
-        Exchange(BuildWriteRegisterFrame(kSlave, kRegisterCount, 1), kExceptionSize);
+    const ModbusFrame request = BuildWriteRegisterFrame(kSlave, kRegisterCount, 1);
+    const Bytes exception = Exchange(request, kExceptionSize);
     ASSERT_EQ(exception.size(), kExceptionSize);
     EXPECT_EQ(exception[1], 0x80 | kWriteSingleRegister);
     EXPECT_EQ(CheckCrc16(exception.data(), static_cast<int>(exception.size())), 0);
 
     Answer(exception);
-    EXPECT_TRUE(ReadModbusReply().empty());
+    EXPECT_TRUE(ReadModbusReply(Bytes(request.begin(), request.end())).empty());
 }
 
 TEST_F(ModbusPeerTest, PeerIgnoresACorruptedRequest) {

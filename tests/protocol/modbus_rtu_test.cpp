@@ -107,18 +107,26 @@ Bytes Corrupted(Bytes bytes) {
 
 class ModbusReplyTest : public PtyPort, public ::testing::WithParamInterface<ModbusReplyCase> {};
 
-TEST_P(ModbusReplyTest, KeepsOnlyAnIntactEcho) {
+// Every line answers the request "play 3" at address 1.
+TEST_P(ModbusReplyTest, KeepsOnlyAnIntactEchoOfTheRequest) {
     const ModbusReplyCase& c = GetParam();
     Answer(c.line);
-    EXPECT_EQ(ReadModbusReply(), c.reply);
+    EXPECT_EQ(ReadModbusReply(EchoOf(CMD_PLAY, 3)), c.reply);
 }
 
+// A frame with a right CRC that is not the echo belongs to another request (a late reply to
+// an earlier command) or is an exception: no reply to this one.
 INSTANTIATE_TEST_SUITE_P(
     Lines, ModbusReplyTest,
     ::testing::Values(ModbusReplyCase{"Echo", EchoOf(CMD_PLAY, 3), EchoOf(CMD_PLAY, 3)},
                       ModbusReplyCase{"Silent", {}, {}},
                       ModbusReplyCase{"ShortEcho", Truncated(EchoOf(CMD_PLAY, 3), 7), {}},
-                      ModbusReplyCase{"BadCrc", Corrupted(EchoOf(CMD_STOP, 0)), {}}),
+                      ModbusReplyCase{"BadCrc", Corrupted(EchoOf(CMD_PLAY, 3)), {}},
+                      ModbusReplyCase{"OtherRegister", EchoOf(CMD_STOP, 3), {}},
+                      ModbusReplyCase{"OtherValue", EchoOf(CMD_PLAY, 4), {}},
+                      ModbusReplyCase{
+                          "OtherSlave", {0x02, 0x06, 0x00, 0x04, 0x00, 0x03, 0x88, 0x39}, {}},
+                      ModbusReplyCase{"Exception", WithCrc16({0x01, 0x86, 0x02}), {}}),
     CaseName());
 
 } // namespace

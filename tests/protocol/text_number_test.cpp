@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -40,20 +41,29 @@ TEST(TextToInt, StopsAtTheEndOfTheView) {
 
 struct DeviceIdCase {
     std::string text;
-    uint8_t id;
+    std::optional<uint8_t> id;
 };
 
 class DeviceIdTest : public ::testing::TestWithParam<DeviceIdCase> {};
 
-TEST_P(DeviceIdTest, KeepsTheLowEightBits) {
-    EXPECT_EQ(DeviceIdFromText(GetParam().text), GetParam().id) << '"' << GetParam().text << '"';
+// Only a text that names a byte is a device ID: "300" would otherwise be stored as 44, "256"
+// as the broadcast address 0 and "-1" as 255.
+TEST_P(DeviceIdTest, IsAWholeNumberFrom0To255) {
+    EXPECT_EQ(ParseDeviceId(GetParam().text), GetParam().id) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DeviceIdTest,
-                         ::testing::Values(DeviceIdCase{"300", 44}, DeviceIdCase{"abc", 0},
-                                           DeviceIdCase{"-1", 255},
-                                           DeviceIdCase{kThirtyDigits, 255},
-                                           DeviceIdCase{"110", 110}, DeviceIdCase{"256", 0},
-                                           DeviceIdCase{" 5", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DeviceIdTest,
+    ::testing::Values(DeviceIdCase{"0", 0}, DeviceIdCase{"1", 1}, DeviceIdCase{"110", 110},
+                      DeviceIdCase{"255", 255}, DeviceIdCase{" 5", 5}, DeviceIdCase{"\t7 \t", 7},
+                      DeviceIdCase{"007", 7}, DeviceIdCase{"300", std::nullopt},
+                      DeviceIdCase{"256", std::nullopt}, DeviceIdCase{"-1", std::nullopt},
+                      DeviceIdCase{"+5", std::nullopt}, DeviceIdCase{"abc", std::nullopt},
+                      DeviceIdCase{"", std::nullopt}, DeviceIdCase{"   ", std::nullopt},
+                      DeviceIdCase{"5 6", std::nullopt}, DeviceIdCase{"5x", std::nullopt},
+                      DeviceIdCase{"0x10", std::nullopt},
+                      DeviceIdCase{"\xEF\xBC\x95", std::nullopt},
+                      DeviceIdCase{kThirtyDigits, std::nullopt},
+                      DeviceIdCase{"-" + kThirtyDigits, std::nullopt}));
 
 } // namespace

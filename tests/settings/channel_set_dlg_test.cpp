@@ -203,9 +203,9 @@ void ChannelSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("typed mode text on input 1")
         << 1 << "1" << QList<InputAction>{{1, kTyped}} << off
         << QByteArray("A9 B8 01 00 00 00 00 00 00 00 F0 00 00 00 00 00 00 00 00 00 00");
-    QTest::newRow("115200, ID 300, 485 and spare")
-        << 6 << "300" << QList<InputAction>{} << QList<bool>{true, false, true}
-        << QByteArray("28 FA 2C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 01");
+    QTest::newRow("115200, ID 255, 485 and spare")
+        << 6 << "255" << QList<InputAction>{} << QList<bool>{true, false, true}
+        << QByteArray("FB FA FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 01");
 }
 
 void ChannelSetDlgTest::writeEncodesControls() {

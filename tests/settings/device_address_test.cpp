@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -103,11 +102,13 @@ void DeviceAddressTest::mainWindowTakesDeviceId_data() {
     AddBothKinds("read 7, type 9, Enter", {true, "9", false, Closing::Enter}, read, 9);
     AddBothKinds("type 9, close box", {false, "9", false, Closing::CloseBox}, none, 1);
     AddBothKinds("type 9, write, Esc", {false, "9", true, Closing::Esc}, {"设置成功"}, 9);
-    AddBothKinds("type 300, Enter", {false, "300", false, Closing::Enter}, none, 300);
-    // The whole integer, saturated where the text leaves int; the requests keep its low byte.
+    AddBothKinds("type 255, Enter", {false, "255", false, Closing::Enter}, none, 255);
+    // A text that is no device ID leaves the address as it was: "300" would address device 44.
+    AddBothKinds("type 300, Enter", {false, "300", false, Closing::Enter}, none, 1);
     AddBothKinds("type a huge number, Enter", {false, "99999999999", false, Closing::Enter}, none,
-                 std::numeric_limits<int>::max());
-    AddBothKinds("type -2, Enter", {false, "-2", false, Closing::Enter}, none, -2);
+                 1);
+    AddBothKinds("type -2, Enter", {false, "-2", false, Closing::Enter}, none, 1);
+    AddBothKinds("read 7, type abc, Enter", {true, "abc", false, Closing::Enter}, read, 1);
     AddBothKinds("type 9, Enter on the read button, close box",
                  {false, "9", false, Closing::EnterOnRead}, read, 7);
 }

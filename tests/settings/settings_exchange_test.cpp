@@ -34,6 +34,8 @@ private slots:
     void failedExchangeChangesNoControl();
     void noOpenPortSendsNothing_data();
     void noOpenPortSendsNothing();
+    void writeOfWhatNoBlockHoldsSendsNothing_data();
+    void writeOfWhatNoBlockHoldsSendsNothing();
     void unifiedWriteSurvivesPowerCycle();
     void channelWriteSurvivesPowerCycle();
 };
@@ -199,6 +201,61 @@ void SettingsExchangeTest::noOpenPortSendsNothing() {
     const std::vector<ReceivedFrame> frames = sim.Device().Frames();
     QCOMPARE(frames.size(), std::size_t{1});
     QCOMPARE(frames.front().bytes, HexBytes("F0 00 05 02 F7"));
+}
+
+void SettingsExchangeTest::writeOfWhatNoBlockHoldsSendsNothing_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<QString>("baud"); // typed into the rate box; empty: "9600 BPS" stays
+    QTest::addColumn<QString>("devId");
+    QTest::addColumn<QString>("message");
+    const QString noRate = QStringLiteral("请选择波特率");
+    const QString badId = QStringLiteral("设备ID应为0到255之间的整数");
+    for (SettingsKind kind : kBothKinds) {
+        const char* k = KindName(kind);
+        QTest::addRow("%s, typed rate matches no item", k) << kind << "9600"
+                                                           << "1" << noRate;
+        QTest::addRow("%s, ID 300", k) << kind << ""
+                                       << "300" << badId;
+        QTest::addRow("%s, ID 256", k) << kind << ""
+                                       << "256" << badId;
+        QTest::addRow("%s, ID -1", k) << kind << ""
+                                      << "-1" << badId;
+        QTest::addRow("%s, ID abc", k) << kind << ""
+                                       << "abc" << badId;
+        QTest::addRow("%s, ID empty", k) << kind << ""
+                                         << "" << badId;
+        QTest::addRow("%s, ID huge", k) << kind << ""
+                                        << "99999999999999999999" << badId;
+    }
+}
+
+void SettingsExchangeTest::writeOfWhatNoBlockHoldsSendsNothing() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(QString, baud);
+    QFETCH(QString, devId);
+    QFETCH(QString, message);
+
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    if (!baud.isEmpty())
+        TypeInto(dialog->Combo(IdsOf(kind).baud), baud);
+    dialog->Edit(IdsOf(kind).devId)->clear();
+    TypeInto(dialog->Edit(IdsOf(kind).devId), devId);
+    const QStringList before = Snapshot(*dialog);
+
+    Click(kind, *dialog, Button::Write);
+    QCOMPARE(sim.TakeMessages(), QStringList{message});
+    QCOMPARE(Snapshot(*dialog), before);
+
+    // Whatever had been sent would arrive before this read request.
+    Click(kind, *dialog, Button::Read);
+    QCOMPARE(sim.Messages(), QStringList{"读取完成"});
+    QVERIFY(sim.Device().WaitForFrames(1, 2s));
+    const std::vector<ReceivedFrame> frames = sim.Device().Frames();
+    QCOMPARE(frames.size(), std::size_t{1});
+    QCOMPARE(frames.front().bytes, (Bytes{0xF0, 0x00, 0x05, 0x02, 0xF7}));
 }
 
 void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {

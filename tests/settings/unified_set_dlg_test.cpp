@@ -153,15 +153,12 @@ void UnifiedSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("115200, ID 5, close loop, stop, preempt, 485")
         << 6 << "5" << 1 << 0 << true << true << false << false
         << QByteArray("E1 FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00");
-    QTest::newRow("ID 300 keeps its low 8 bits")
-        << 1 << "300" << 0 << 0 << false << false << false << false
-        << QByteArray("64 B8 2C 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-    QTest::newRow("ID abc") << 1 << "abc" << 0 << 0 << false << false << false << false
-                            << QByteArray("38 B8 00 80 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                                          "00 00 00 00");
-    QTest::newRow("ID -1") << 1 << "-1" << 0 << 0 << false << false << false << false
-                           << QByteArray("37 B8 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                                         "00 00 00");
+    QTest::newRow("ID 255 with blanks around it")
+        << 1 << " 255 " << 0 << 0 << false << false << false << false
+        << QByteArray("37 B8 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("ID 0") << 1 << "0" << 0 << 0 << false << false << false << false
+                          << QByteArray("38 B8 00 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                        "00 00 00");
     QTest::newRow("open loop, no sample")
         << 1 << "1" << 3 << 1 << false << false << false << false
         << QByteArray("4C B8 01 93 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
@@ -176,9 +173,6 @@ void UnifiedSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("stop box hidden but checked")
         << 1 << "1" << 0 << 0 << true << false << false << false
         << QByteArray("79 B8 01 C0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-    QTest::newRow("typed baud text")
-        << kTyped << "1" << 0 << 0 << false << false << false << false
-        << QByteArray("81 00 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     QTest::newRow("typed mode text")
         << 1 << "1" << kTyped << 2 << false << false << false << false
         << QByteArray("58 B8 01 9F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");

@@ -109,3 +109,18 @@ TEST_F(DeviceTest, ConfigurationCommandsAnswerOnlyAtAddressZero) {
 }
 
 } // namespace
+
+// At 4800 bit/s a 26-byte write is 54 ms on the wire; the reply window starts only once it
+// has left, so a device that turns around in 45 ms is heard.
+TEST_F(DeviceTest, SlowLineWriteGetsItsAcknowledgement) {
+    ZarqOptions options;
+    options.rate = 4800;
+    options.emulateLineTime = true;
+    options.turnaround = std::chrono::milliseconds(45);
+    StartDevice(options);
+    ASSERT_TRUE(Open(4800));
+    EXPECT_TRUE(WriteConfig(FactoryBlock(4800, 1)));
+    ConfigBlock block;
+    EXPECT_TRUE(ReadConfig(block));
+    EXPECT_EQ(block, FactoryBlock(4800, 1));
+}

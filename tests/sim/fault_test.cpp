@@ -87,7 +87,7 @@ protected:
         case Exchange::Modbus:
             PurgePort();
             WritePort(kModbusRequest.data(), static_cast<int>(kModbusRequest.size()));
-            return Shown(ReadModbusReply());
+            return Shown(ReadModbusReply(Bytes(kModbusRequest.begin(), kModbusRequest.end())));
         }
         return {};
     }

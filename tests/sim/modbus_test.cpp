@@ -67,7 +67,7 @@ TEST_F(DeviceTest, ModbusWriteActsLikeThePlainCommand) {
     ASSERT_TRUE(Open(9600));
     const ModbusFrame request = BuildWriteRegisterFrame(1, CMD_LOOP_PLAY, 9);
     WritePort(request.data(), static_cast<int>(request.size()));
-    EXPECT_EQ(ReadModbusReply(), Frame(request));
+    EXPECT_EQ(ReadModbusReply(Frame(request)), Frame(request));
     const PlaybackState state = m_device->Playback();
     EXPECT_EQ(state.state, PlayerState::Playing);
     EXPECT_EQ(state.segment, 9);

@@ -1,0 +1,28 @@
+#pragma once
+// Finding the device's rate: the port is opened at each rate of a fixed order and the device
+// is asked to identify itself.
+
+#include <array>
+#include <string>
+
+inline constexpr std::array kScanRates{9600, 4800, 14400, 19200, 38400, 57600, 115200};
+// Where the port is left open when no rate answered, so commands can still be tried.
+inline constexpr int kFallbackRate = 9600;
+
+// Writes the probe on the open port (the open has just purged it) and tests the reply.
+// 1 when the device answered exactly, else 0.
+int ProbeDevice();
+
+enum class ScanOutcome {
+    Connected, // the device answered at `rate`; the port is open at it
+    Tried,     // no rate answered; the port is open at kFallbackRate
+    PortError, // the port could not be opened even at kFallbackRate; no port is open
+};
+
+struct ScanResult {
+    ScanOutcome outcome;
+    int rate; // the rate the port is open at, 0 after a port error
+};
+
+// Opens `path` (as OpenPort takes it) at each rate of kScanRates until the probe is answered.
+ScanResult ScanDeviceRate(const std::string& path);
