@@ -1,11 +1,13 @@
 // The simulated device under a long back-to-back run at 115200 bit/s: exchanges per second,
 // and the heap and resident memory the device holds, with its frame record bounded and,
-// for comparison, unbounded.
+// for comparison, unbounded. The tool's side moves bytes on the port's descriptor itself,
+// so the figures are the device's, not the link's wait for each request's line time.
 
 #include "link/serial_port.h"
 #include "protocol/commands.h"
 #include "protocol/plain_frame.h"
 #include "sim/zarq_device.h"
+#include "tests/support/fd_io.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,13 +52,10 @@ bool Run(std::size_t exchanges, std::size_t recordLimit, const std::string& labe
     const std::size_t heapBefore = HeapBytes();
     const long residentBefore = ResidentKiB();
     std::size_t lost = 0;
-    Bytes reply(expected.size());
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < exchanges; ++i) {
-        WritePort(request.data(), static_cast<int>(request.size()));
-        lost += ReadPort(reply.data(), static_cast<int>(reply.size())) !=
-                    static_cast<int>(reply.size()) ||
-                reply != expected;
+        lost +=
+            !WriteAll(g_hPort.Fd(), request) || ReadUpTo(g_hPort.Fd(), expected.size()) != expected;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -22,8 +22,9 @@ bool HasCrc(std::span<const uint8_t> frame) {
 void CheckPlayback(const PlaybackState& playback) {
     Check(playback.volume >= kMinVolume && playback.volume <= kMaxVolume, "volume range");
     Check(playback.segment >= 0 && playback.segment <= kSegmentCount, "segment range");
-    Check(std::ranges::all_of(playback.queue,
-                              [](uint8_t segment) { return segment >= 1 && segment <= kSegmentCount; }),
+    Check(std::ranges::all_of(
+              playback.queue,
+              [](uint8_t segment) { return segment >= 1 && segment <= kSegmentCount; }),
           "queued segments exist");
 }
 

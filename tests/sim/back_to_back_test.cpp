@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include "protocol/commands.h"
+#include "tests/support/fd_io.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST_P(Burst, EveryRequestIsAnsweredInOrder) {
     for (int i = 0; i < c.count; ++i) {
         const bool modbus = c.mixed && i % 2 == 1;
         const Bytes& request = c.mixed ? (modbus ? kModbusEcho : kPlay) : kProbe;
-        const Bytes reply = c.mixed ? (modbus ? kModbusEcho : ShortReply(1, CMD_PLAY)) : kProbeAnswer;
+        const Bytes reply =
+            c.mixed ? (modbus ? kModbusEcho : ShortReply(1, CMD_PLAY)) : kProbeAnswer;
         requests.insert(requests.end(), request.begin(), request.end());
         expected.insert(expected.end(), reply.begin(), reply.end());
     }
@@ -57,9 +59,9 @@ TEST_P(Burst, EveryRequestIsAnsweredInOrder) {
     const int count = ReadPort(replies.data(), static_cast<int>(replies.size()));
     replies.resize(static_cast<std::size_t>(std::max(count, 0)));
     EXPECT_EQ(replies.size(), expected.size());
-    EXPECT_TRUE(replies == expected) << "the replies differ from byte "
-                                     << std::ranges::mismatch(replies, expected).in1 -
-                                            replies.begin();
+    EXPECT_TRUE(replies == expected)
+        << "the replies differ from byte "
+        << std::ranges::mismatch(replies, expected).in1 - replies.begin();
     EXPECT_EQ(m_device->FrameCount(), static_cast<std::size_t>(c.count));
     EXPECT_EQ(m_device->ReplyCount(), static_cast<std::size_t>(c.count));
 }
@@ -98,7 +100,8 @@ TEST_F(DeviceTest, RecordOfNoFramesStillCountsThem) {
     EXPECT_TRUE(m_device->Frames().empty());
 }
 
-// One exchange after the other, as fast as the line allows; the tool reads each reply whole.
+// One exchange after the other, as fast as the pseudo-terminal allows: the tool's side moves
+// the bytes on the port's descriptor itself, without the link's wait for the line time.
 TEST_F(DeviceTest, LongRunLosesNoExchangeAndKeepsTheRecordBounded) {
     constexpr std::size_t kExchanges = 100'000;
     constexpr std::size_t kLimit = 16;
@@ -108,15 +111,12 @@ TEST_F(DeviceTest, LongRunLosesNoExchangeAndKeepsTheRecordBounded) {
     StartDevice(options);
     ASSERT_TRUE(Open(115200));
     std::size_t lost = 0;
-    Bytes reply(kModbusEcho.size());
     for (std::size_t i = 0; i < kExchanges; ++i) {
         const bool modbus = i % 2 == 1;
         const Bytes& request = modbus ? kModbusEcho : kPlay;
         const Bytes expected = modbus ? kModbusEcho : ShortReply(1, CMD_PLAY);
-        WritePort(request.data(), static_cast<int>(request.size()));
-        const int count = ReadPort(reply.data(), static_cast<int>(expected.size()));
-        lost += count != static_cast<int>(expected.size()) ||
-                !std::equal(expected.begin(), expected.end(), reply.begin());
+        lost +=
+            !WriteAll(g_hPort.Fd(), request) || ReadUpTo(g_hPort.Fd(), expected.size()) != expected;
     }
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(m_device->FrameCount(), kExchanges);
