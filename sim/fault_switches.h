@@ -17,9 +17,11 @@ struct FaultSwitches {
     bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
     int trailingBytes = 0;        // this many filler bytes after each reply
     bool hangUp = false;          // closes the master at the next request
+    int hangUpAfter = -1; // sends K bytes of the next reply, closes the master once they are read
+
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 
 // The reply as the switches garble it: corrupted, then truncated, then the stray bytes
-// before and the trailing bytes after it. Silence, delay and hang-up are the sender's.
+// before and the trailing bytes after it. Silence, delay and hang-ups are the sender's.
 Bytes ApplyFaults(Bytes reply, const FaultSwitches& faults);

@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kErrorPause = std::chrono::milliseconds(5);
 constexpr auto kIdleCheck = std::chrono::milliseconds(150);
 constexpr auto kWriteTimeout = std::chrono::seconds(1);
+// How long a cut-short reply may wait to be read before the line goes anyway, and how
+// often the device looks.
+constexpr auto kHangUpReadWait = std::chrono::milliseconds(100);
+constexpr auto kHangUpCheck = std::chrono::milliseconds(1);
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 
 Clock::duration LineTime(std::size_t byteCount, int rate) {
@@ -114,6 +118,7 @@ void ZarqDevice::Run() {
             if (std::optional<ReceivedFrame> frame = m_cutter.CutAtSilence(Clock::now()))
                 Serve(std::move(*frame), Clock::now());
         SendDue(Clock::now());
+        HangUpOnceRead(Clock::now());
     }
 }
 
@@ -121,6 +126,8 @@ Clock::time_point ZarqDevice::NextWake(Clock::time_point idleCheck) const {
     Clock::time_point wakeAt = idleCheck;
     if (const std::optional<Clock::time_point> silence = m_cutter.SilenceEnd())
         wakeAt = std::min(wakeAt, *silence);
+    if (m_hangUp)
+        wakeAt = std::min(wakeAt, Clock::now() + kHangUpCheck);
     if (m_outgoing)
         wakeAt = std::min(wakeAt, m_outgoing->deadline);
     else if (!m_replyQueue.empty())
@@ -177,12 +184,19 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
         return;
     }
     Bytes reply = ApplyFaults(std::move(answer.reply), faults);
+    const bool hangUpAfter = faults.hangUpAfter >= 0;
+    if (hangUpAfter) {
+        reply.resize(std::min(reply.size(), static_cast<std::size_t>(faults.hangUpAfter)));
+        // Once: the line is gone after this reply.
+        std::lock_guard lock(m_mutex);
+        m_faults.hangUpAfter = -1;
+    }
     Clock::duration delay = faults.extraDelay;
     if (m_options.emulateLineTime)
         delay += LineTime(requestSize + reply.size(), rate) + m_options.turnaround;
     // One reply after the other, as a device that handles one request at a time.
     m_lastReplyDue = std::max(at, m_lastReplyDue) + delay;
-    m_replyQueue.push_back({std::move(reply), lineSpeed, m_lastReplyDue});
+    m_replyQueue.push_back({std::move(reply), lineSpeed, m_lastReplyDue, hangUpAfter});
 }
 
 void ZarqDevice::Record(ReceivedFrame frame) {
@@ -197,14 +211,16 @@ void ZarqDevice::Record(ReceivedFrame frame) {
 }
 
 void ZarqDevice::HangUp() {
+    {
+        // Set first: whoever sees the line go finds HungUp() true.
+        std::lock_guard lock(m_mutex);
+        m_hungUp = true;
+    }
     m_pty->CloseMaster();
     m_cutter = {};
     m_replyQueue.clear();
     m_outgoing.reset();
-    {
-        std::lock_guard lock(m_mutex);
-        m_hungUp = true;
-    }
+    m_hangUp.reset();
     m_changed.notify_all();
     Log("hung up");
 }
@@ -216,7 +232,7 @@ void ZarqDevice::SendDue(Clock::time_point now) {
 }
 
 bool ZarqDevice::StartNextReply(Clock::time_point now) {
-    while (!m_replyQueue.empty() && m_replyQueue.front().due <= now) {
+    while (m_pty->IsOpen() && !m_replyQueue.empty() && m_replyQueue.front().due <= now) {
         PendingReply next = std::move(m_replyQueue.front());
         m_replyQueue.pop_front();
         const int speed = m_pty->LineSpeed();
@@ -224,11 +240,13 @@ bool ZarqDevice::StartNextReply(Clock::time_point now) {
             if (!m_options.garbageAtWrongRate) {
                 Log("-> nothing: the line changed to " + std::to_string(speed) +
                     " bit/s before the reply was due");
+                if (next.hangUpAfter)
+                    HangUp();
                 continue;
             }
             next.bytes = GarbleAtWrongRate(next.bytes);
         }
-        m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout};
+        m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout, next.hangUpAfter};
         return true;
     }
     return false;
@@ -248,18 +266,30 @@ bool ZarqDevice::WriteOutgoing(Clock::time_point now) {
         if ((count == 0 || errno == EAGAIN) && now < out.deadline)
             return false; // the line's queue is full: wait for room
         Log("-> reply not taken by the line");
-        m_outgoing.reset();
-        return true;
+        break;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_replies;
+    if (out.sent == out.bytes.size() && !out.bytes.empty()) {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_replies;
+        }
+        m_changed.notify_all();
+        if (Logs())
+            Log("-> " + HexText(out.bytes));
     }
-    m_changed.notify_all();
-    if (Logs())
-        Log("-> " + HexText(out.bytes));
+    if (out.hangUpAfter)
+        m_hangUp = PendingHangUp{now + kHangUpReadWait, false};
     m_outgoing.reset();
     return true;
+}
+
+void ZarqDevice::HangUpOnceRead(Clock::time_point now) {
+    if (!m_hangUp)
+        return;
+    const int queued = m_pty->SlaveInputQueued();
+    m_hangUp->seenQueued = m_hangUp->seenQueued || queued > 0;
+    if ((m_hangUp->seenQueued && queued <= 0) || now >= m_hangUp->latest)
+        HangUp();
 }
 
 bool ZarqDevice::PauseFor(std::chrono::nanoseconds duration) const {

@@ -107,7 +107,7 @@ public:
 
     PlaybackState Playback() const;
 
-    // True once the master was closed by the hang-up fault.
+    // True once the master was closed by a hang-up fault.
     bool HungUp() const;
 
 private:
@@ -117,11 +117,13 @@ private:
         Bytes bytes;
         int lineSpeed; // the far side's rate when the request came
         Clock::time_point due;
+        bool hangUpAfter; // the line is closed once the bytes are read
     };
     struct Outgoing {
         Bytes bytes;
         std::size_t sent;
         Clock::time_point deadline;
+        bool hangUpAfter;
     };
 
     void Run();
@@ -131,6 +133,9 @@ private:
     void Serve(ReceivedFrame frame, Clock::time_point at);
     void Record(ReceivedFrame frame);
     void HangUp();
+    // After a reply cut short by the hang-up fault: the tool reads what came, then the line
+    // goes; a hang-up would discard unread bytes.
+    void HangUpOnceRead(Clock::time_point now);
     // Moves due replies to the line until one has to wait for room or its time.
     void SendDue(Clock::time_point now);
     bool StartNextReply(Clock::time_point now);
@@ -151,6 +156,11 @@ private:
     std::deque<PendingReply> m_replyQueue;
     std::optional<Outgoing> m_outgoing;
     Clock::time_point m_lastReplyDue;
+    struct PendingHangUp {
+        Clock::time_point latest;
+        bool seenQueued; // the reply reached the tool's queue
+    };
+    std::optional<PendingHangUp> m_hangUp;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
