@@ -19,10 +19,8 @@ TEST_P(FixedTable, MapsComNumberToLinuxDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FixedTable,
-                         ::testing::Values(FixedName{1, "/dev/ttyUSB0"},
-                                           FixedName{10, "/dev/ttyUSB9"},
-                                           FixedName{11, "/dev/ttyACM0"},
-                                           FixedName{20, "/dev/ttyACM9"},
+                         ::testing::Values(FixedName{1, "/dev/ttyUSB0"}, FixedName{10, "/dev/ttyUSB9"},
+                                           FixedName{11, "/dev/ttyACM0"}, FixedName{20, "/dev/ttyACM9"},
                                            FixedName{21, "/dev/ttyS0"}, FixedName{29, "/dev/ttyS8"},
                                            FixedName{0, ""}, FixedName{30, ""}, FixedName{-3, ""}));
 
@@ -32,9 +30,9 @@ TEST(PortPath, OnlyTheDevicePrefixFormIsMapped) {
     EXPECT_EQ(ResolvePortPath("\\\\.\\COM29"), "/dev/ttyS8");
     EXPECT_EQ(ResolvePortPath("/dev/pts/4"), "/dev/pts/4");
     EXPECT_EQ(ResolvePortPath("COM3"), "COM3");
-    for (const char* unmapped :
-         {"\\\\.\\", "\\\\.\\COM", "\\\\.\\COM0", "\\\\.\\COM30", "\\\\.\\COM03", "\\\\.\\COM3x",
-          "\\\\.\\COM-1", "\\\\.\\COM99999999999999999999"})
+    for (const char* unmapped : {"\\\\.\\", "\\\\.\\COM", "\\\\.\\COM0", "\\\\.\\COM30",
+                                 "\\\\.\\COM03", "\\\\.\\COM3x", "\\\\.\\COM-1",
+                                 "\\\\.\\COM99999999999999999999"})
         EXPECT_EQ(ResolvePortPath(unmapped), "") << unmapped;
 }
 
