@@ -62,12 +62,16 @@ void CheckBlock(const ConfigBlock& block) {
     }
 }
 
-void CheckTables(int index, int playIndex, uint8_t code, std::string_view text) {
+void CheckTables(int index, int playIndex, int rate, uint8_t code, std::string_view text) {
     const int baudIndex = BaudIndexFromCode(code);
     Check(baudIndex >= 0 && baudIndex < static_cast<int>(kBaudTable.size()), "baud index range");
     const uint8_t found = BaudCodeFromText(text);
     Check(found == 0 || kBaudTable[static_cast<std::size_t>(BaudIndexFromCode(found))].text == text,
           "a baud code only for its own text");
+    if (const std::optional<int> codeRate = RateFromBaudCode(code))
+        Check(BaudCodeFromRate(*codeRate) == code, "a code's rate has that code");
+    if (const std::optional<uint8_t> rateCode = BaudCodeFromRate(rate))
+        Check(RateFromBaudCode(*rateCode) == rate, "a rate's code has that rate");
     Check(static_cast<uint8_t>(InputModeFromIndex(index)) <= 0x0F, "a mode has four bits");
     const std::span<const PlayControl> items = PlayItemsForMode(index);
     Check(items.size() == (IsLoopMode(index) ? 2u : 3u), "the play list of a mode");
@@ -93,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const int index = static_cast<int16_t>(in.Word());
     const int playIndex = static_cast<int16_t>(in.Word());
+    const int rate = static_cast<int>(static_cast<uint32_t>(in.Word()) << 16 | in.Word());
     const uint8_t code = in.Byte();
     const std::span<const uint8_t> rest = in.Take(size);
-    CheckTables(index, playIndex, code,
+    CheckTables(index, playIndex, rate, code,
                 std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
     return 0;
 }
