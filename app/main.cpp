@@ -1,6 +1,21 @@
+#include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/voice_ctl_app.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLineOutcome command = ParseCommandLine(arguments);
+    if (command.exitStatus)
+        return *command.exitStatus;
+
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "orvantis: %s\n", problem.c_str());
+        return 1;
+    }
     CVoiceCtlApp app(argc, argv);
     return app.InitInstance();
 }

@@ -7,6 +7,8 @@ CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv) {
     // gives it. Set as the name rather than the display name, because X11 and Wayland
     // append a display name to every window caption, and the captions are fixed texts.
     setApplicationName(QStringLiteral("ORVANTIS"));
+    // The Wayland application ID, by which the desktop finds the entry and its icon.
+    setDesktopFileName(QStringLiteral(ORVANTIS_APP_ID));
 }
 
 int CVoiceCtlApp::InitInstance() {

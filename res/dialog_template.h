@@ -22,6 +22,9 @@ struct ControlTemplate {
     ControlKind kind;
     const char* text; // UTF-8
     int x, y, cx, cy;
+    // UTF-8 name for screen readers of a field that has no label of its own beside it;
+    // others are named from their label (ui/accessible_names.h).
+    const char* name = nullptr;
 };
 
 struct DialogTemplate {

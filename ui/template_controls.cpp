@@ -1,5 +1,7 @@
 #include "ui/template_controls.h"
 
+#include "ui/accessible_names.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -50,8 +52,10 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& text) {
     return box;
 }
 
-QLabel* MakeText(QWidget* parent, const char* text, bool framed) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+QLabel* MakeText(const ControlTemplate& row, QWidget* parent, bool framed) {
+    // Made before its text is set, so that its accessible interface is already a value's.
+    QLabel* label = ShowsValue(row) ? new ValueLabel(parent) : new QLabel(parent);
+    label->setText(QString::fromUtf8(row.text));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (framed)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -68,9 +72,9 @@ QWidget* MakeStandardControl(const ControlTemplate& row, QWidget* parent) {
     case ControlKind::GroupBox:
         return MakeGroupBox(parent, text);
     case ControlKind::Text:
-        return MakeText(parent, row.text, false);
+        return MakeText(row, parent, false);
     case ControlKind::FramedText:
-        return MakeText(parent, row.text, true);
+        return MakeText(row, parent, true);
     case ControlKind::Edit:
         return new QLineEdit(text, parent);
     case ControlKind::ComboBox:

@@ -1,5 +1,6 @@
 #include "ui/template_dialog.h"
 
+#include "ui/accessible_names.h"
 #include "ui/dialog_font.h"
 #include "ui/template_controls.h"
 
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
     setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
 
     // Created in template order, so Qt's focus chain is the template's tab order.
+    std::vector<QWidget*> controls;
     for (const ControlTemplate& row : dialogTemplate.controls) {
         QWidget* control = factory ? factory(row, this) : nullptr;
         if (!control)
@@ -47,7 +51,9 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
             button->setAutoDefault(false);
         if (row.id != IDC_STATIC)
             m_controls.insert(row.id, control);
+        controls.push_back(control);
     }
+    NameControls(dialogTemplate, controls);
 }
 
 QWidget* TemplateDialog::Control(int id) const {

@@ -1,0 +1,23 @@
+#pragma once
+// The program's command line. It is read before any connection to a window system exists,
+// so that --help and --version work without a display.
+
+#include <QStringList>
+
+#include <optional>
+
+// What the options asked for; an option that carries a value adds its member here.
+struct CommandLine {};
+
+struct CommandLineOutcome {
+    CommandLine line;
+    // Set when the program ends here: 0 after --help or --version (printed on standard
+    // output), 2 after a usage error (printed on standard error).
+    std::optional<int> exitStatus;
+};
+
+// The arguments with the program name first, as main() gets them.
+CommandLineOutcome ParseCommandLine(const QStringList& arguments);
+
+// The version, from the build.
+QString ProgramVersion();
