@@ -7,14 +7,11 @@
 
 namespace {
 
-UnifiedSettings UnifiedFrom(FuzzInput& in) {
-    UnifiedSettings s;
+// Rate, ID and the three switches, which both forms carry alike.
+template <typename Settings> Settings CommonFrom(FuzzInput& in) {
+    Settings s;
     s.baudCode = in.Byte();
     s.deviceId = in.Byte();
-    const uint8_t bits = in.Byte();
-    s.inputMode = static_cast<InputMode>(bits & 0x0F);
-    s.playControl = static_cast<PlayControl>((bits >> 4) % 3);
-    s.stopOnOpen = (bits & 0x40) != 0;
     const uint8_t flags = in.Byte();
     s.rs485Flag = (flags & 1) != 0;
     s.mp3Flag = (flags & 2) != 0;
@@ -22,20 +19,25 @@ UnifiedSettings UnifiedFrom(FuzzInput& in) {
     return s;
 }
 
+// A mode, a play control and the stop switch from one byte.
+ChannelInput InputFrom(uint8_t bits) {
+    return {static_cast<InputMode>(bits & 0x0F), static_cast<PlayControl>((bits >> 4) % 3),
+            (bits & 0x80) != 0};
+}
+
+UnifiedSettings UnifiedFrom(FuzzInput& in) {
+    auto s = CommonFrom<UnifiedSettings>(in);
+    const ChannelInput input = InputFrom(in.Byte());
+    s.inputMode = input.mode;
+    s.playControl = input.playControl;
+    s.stopOnOpen = input.stopOnOpen;
+    return s;
+}
+
 ChannelSettings ChannelFrom(FuzzInput& in) {
-    ChannelSettings s;
-    s.baudCode = in.Byte();
-    s.deviceId = in.Byte();
-    for (ChannelInput& input : s.inputs) {
-        const uint8_t bits = in.Byte();
-        input.mode = static_cast<InputMode>(bits & 0x0F);
-        input.playControl = static_cast<PlayControl>((bits >> 4) % 3);
-        input.stopOnOpen = (bits & 0x80) != 0;
-    }
-    const uint8_t flags = in.Byte();
-    s.rs485Flag = (flags & 1) != 0;
-    s.mp3Flag = (flags & 2) != 0;
-    s.spareFlag = (flags & 4) != 0;
+    auto s = CommonFrom<ChannelSettings>(in);
+    for (ChannelInput& input : s.inputs)
+        input = InputFrom(in.Byte());
     return s;
 }
 
@@ -85,10 +87,7 @@ void CheckTables(int index, int playIndex, int rate, uint8_t code, std::string_v
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    ConfigBlock block;
-    const std::span<const uint8_t> bytes = in.Take(kConfigBlockSize);
-    std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
-    CheckBlock(block);
+    CheckBlock({in.Fill<kConfigBlockSize>()});
 
     const UnifiedSettings unified = UnifiedFrom(in);
     Check(DecodeUnifiedBlock(EncodeUnifiedBlock(unified)) == unified, "unified round trip");

@@ -58,8 +58,7 @@ void CheckAnswer(DeviceState& state, std::span<const uint8_t> request) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     DeviceState state;
-    const std::span<const uint8_t> stored = in.Take(kConfigBlockSize);
-    std::copy(stored.begin(), stored.end(), state.stored.bytes.begin());
+    state.stored.bytes = in.Fill<kConfigBlockSize>();
     PowerUp(state);
     CheckPlayback(state.playback);
     Check(ConfigBlockValid(FactoryBlock(state.activeRate, state.activeId)),

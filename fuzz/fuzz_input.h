@@ -2,6 +2,7 @@
 // Reading a fuzz input from its front, and the check that makes a finding.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,14 @@ public:
         const std::span<const uint8_t> taken = m_rest.first(std::min(count, m_rest.size()));
         m_rest = m_rest.subspan(taken.size());
         return taken;
+    }
+
+    // The next N bytes, zeros past the end.
+    template <std::size_t N> std::array<uint8_t, N> Fill() {
+        std::array<uint8_t, N> bytes{};
+        const std::span<const uint8_t> taken = Take(N);
+        std::copy(taken.begin(), taken.end(), bytes.begin());
+        return bytes;
     }
 
 private:

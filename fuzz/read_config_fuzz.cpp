@@ -10,9 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     // What the caller's block held before: it stays unless a right block came.
-    ConfigBlock before;
-    const std::span<const uint8_t> bytes = in.Take(kConfigBlockSize);
-    std::copy(bytes.begin(), bytes.end(), before.bytes.begin());
+    const ConfigBlock before{in.Fill<kConfigBlockSize>()};
     ScriptedFarSide farSide(in);
     const FuzzPort port(farSide);
     ConfigBlock block = before;

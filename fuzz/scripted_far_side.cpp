@@ -13,7 +13,6 @@ using std::chrono::milliseconds;
 // Far more calls than any exchange needs when each waits as it should.
 constexpr std::size_t kMaxCalls = 200'000;
 constexpr auto kHalfMs = std::chrono::microseconds(500);
-constexpr unsigned kKinds = 8; // three of the eight kinds are bytes
 constexpr auto kLongestPause = std::chrono::seconds(1);
 
 } // namespace
@@ -22,33 +21,22 @@ Clock::time_point ScriptedFarSide::Start() {
     return Clock::time_point{} + std::chrono::hours(1);
 }
 
+// The low three bits of a step; bytes are the commonest event.
+constexpr std::array kKindOfStep{ScriptedFarSide::Kind::Bytes,   ScriptedFarSide::Kind::Bytes,
+                                 ScriptedFarSide::Kind::Bytes,   ScriptedFarSide::Kind::HangUp,
+                                 ScriptedFarSide::Kind::IoError, ScriptedFarSide::Kind::Interrupt,
+                                 ScriptedFarSide::Kind::NoRoom,  ScriptedFarSide::Kind::Backlog};
+
 ScriptedFarSide::ScriptedFarSide(FuzzInput& in) : m_now(Start()), m_noRoomUntil(Start()) {
     Clock::time_point at = Start();
     while (!in.Empty()) {
         const uint8_t step = in.Byte();
         at += in.Byte() * kHalfMs;
         const unsigned count = step >> 3;
-        Event event{at, Kind::Bytes, count, {}};
-        switch (step % kKinds) {
-        case 3:
-            event.kind = Kind::HangUp;
-            break;
-        case 4:
-            event.kind = Kind::IoError;
-            break;
-        case 5:
-            event.kind = Kind::Interrupt;
-            break;
-        case 6:
-            event.kind = Kind::NoRoom;
-            break;
-        case 7:
-            event.kind = Kind::Backlog;
-            break;
-        default: {
+        Event event{at, kKindOfStep[step % kKindOfStep.size()], count, {}};
+        if (event.kind == Kind::Bytes) {
             const std::span<const uint8_t> bytes = in.Take(count + 1);
             event.bytes.assign(bytes.begin(), bytes.end());
-        }
         }
         m_script.push_back(std::move(event));
     }

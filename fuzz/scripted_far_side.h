@@ -41,8 +41,9 @@ public:
     std::optional<Clock::time_point> FirstFailure() const;
     static Clock::time_point Start();
 
-private:
     enum class Kind : uint8_t { Bytes, HangUp, IoError, Interrupt, NoRoom, Backlog };
+
+private:
     struct Event {
         Clock::time_point at;
         Kind kind;

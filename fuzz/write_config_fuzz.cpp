@@ -9,9 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    ConfigBlock block;
-    const std::span<const uint8_t> bytes = in.Take(kConfigBlockSize);
-    std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
+    const ConfigBlock block{in.Fill<kConfigBlockSize>()};
     ScriptedFarSide farSide(in);
     const FuzzPort port(farSide);
     const bool stored = WriteConfig(block);
