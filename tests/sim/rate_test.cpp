@@ -175,6 +175,9 @@ void PrintTo(const LateCase& row, std::ostream* os) {
 
 class LateReply : public ::testing::TestWithParam<LateCase>, public DeviceFixture {
 protected:
+    // The device's thread writes to the log below: it ends before the log does.
+    ~LateReply() override { m_device.reset(); }
+
     void StartLateDevice() {
         ZarqOptions options;
         options.emulateLineTime = true;
