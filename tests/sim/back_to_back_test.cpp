@@ -63,6 +63,8 @@ TEST_P(Burst, EveryRequestIsAnsweredInOrder) {
         << "the replies differ from byte "
         << std::ranges::mismatch(replies, expected).in1 - replies.begin();
     EXPECT_EQ(m_device->FrameCount(), static_cast<std::size_t>(c.count));
+    // The device counts a reply after writing it: the tool may have read it already.
+    EXPECT_TRUE(m_device->WaitForReplies(static_cast<std::size_t>(c.count), kWaitLimit));
     EXPECT_EQ(m_device->ReplyCount(), static_cast<std::size_t>(c.count));
 }
 
@@ -120,6 +122,7 @@ TEST_F(DeviceTest, LongRunLosesNoExchangeAndKeepsTheRecordBounded) {
     }
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(m_device->FrameCount(), kExchanges);
+    EXPECT_TRUE(m_device->WaitForReplies(kExchanges, kWaitLimit));
     EXPECT_EQ(m_device->ReplyCount(), kExchanges);
     EXPECT_EQ(m_device->Frames().size(), kLimit);
 }
