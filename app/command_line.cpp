@@ -26,6 +26,11 @@ const std::array kOptions{
               "Show the version and exit.",
               nullptr,
               nullptr},
+    OptionRow{{QStringLiteral("log")},
+              "Append every exchange on the serial line to FILE while the program runs, one "
+              "line each (created if missing).",
+              "FILE",
+              [](CommandLine& line, const QString& value) { line.logFile = value; }},
 };
 
 void Print(std::FILE* stream, const QString& text) {

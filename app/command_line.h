@@ -2,12 +2,15 @@
 // The program's command line. It is read before any connection to a window system exists,
 // so that --help and --version work without a display.
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
 
 // What the options asked for; an option that carries a value adds its member here.
-struct CommandLine {};
+struct CommandLine {
+    std::optional<QString> logFile; // --log: append the traffic log to this file
+};
 
 struct CommandLineOutcome {
     CommandLine line;

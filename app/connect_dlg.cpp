@@ -1,7 +1,7 @@
 #include "app/connect_dlg.h"
 
-#include "app/port_description.h"
 #include "link/com_names.h"
+#include "link/port_description.h"
 #include "link/serial_port.h"
 #include "protocol/text_number.h"
 #include "res/dialog_131.h"
@@ -44,6 +44,10 @@ int PlaceInfoLine(QLabel* label, int top, int width) {
     return top + height;
 }
 
+QString Local(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 int PortNumber(const QString& name) {
     return TextToInt(name.mid(3).toStdString());
 }
@@ -69,8 +73,8 @@ void CConnectDlg::FillPortList() {
     for (int n = kFirstComPort; n <= kLastComPort; ++n) {
         if (PortExists(n) == 1) {
             m_cbPort->addItem(QStringLiteral("COM%1").arg(n));
-        } else if (const std::string why = ExplainPortAccess(n); !why.empty()) {
-            refused << QString::fromStdString(why);
+        } else if (const QString why = AccessText(DescribeComPort(n)); !why.isEmpty()) {
+            refused << why;
         }
     }
     m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? 0 : -1);
@@ -87,10 +91,44 @@ void CConnectDlg::PlaceInfoLines() {
 
 void CConnectDlg::ShowSelectedDevice() {
     const int index = m_cbPort->currentIndex();
-    m_deviceLine->setText(index < 0 ? QString()
-                                    : QString::fromStdString(DescribePortDevice(
-                                          PortNumber(m_cbPort->itemText(index)))));
+    m_deviceLine->setText(
+        index < 0 ? QString() : DeviceText(DescribeComPort(PortNumber(m_cbPort->itemText(index)))));
     PlaceInfoLines();
+}
+
+QString CConnectDlg::DeviceText(const PortDescription& port) {
+    if (port.path.empty())
+        return {};
+    QString text = QStringLiteral("%1: %2").arg(Local(port.name), Local(port.path));
+    if (!port.target.empty())
+        text += QStringLiteral(" → ") + Local(port.target);
+    if (!port.product.empty())
+        text += QStringLiteral(" (%1)").arg(Local(port.product));
+    return text;
+}
+
+QString CConnectDlg::AccessText(const PortDescription& port) {
+    const QString name = Local(port.name);
+    const QString path = Local(port.path);
+    switch (port.state) {
+    case PortState::NoPermission:
+        if (port.advice == AccessAdvice::JoinGroup)
+            return tr("%1 (%2) 无访问权限：需加入 %3 组").arg(name, path, Local(port.group));
+        return tr("%1 (%2) 无访问权限（%3:%4 %5）：需由管理员授予访问权限（udev 规则）")
+            .arg(name, path, Local(port.owner), Local(port.group),
+                 QStringLiteral("%1").arg(port.mode, 4, 8, QLatin1Char('0')));
+    case PortState::Busy:
+        return tr("%1 (%2) 正被其他程序占用").arg(name, path);
+    case PortState::HeldHere:
+        return tr("%1 已由本程序打开，请先关闭串口").arg(name);
+    case PortState::DanglingLink:
+        return tr("%1 (%2 → %3) 链接无效").arg(name, path, Local(port.target));
+    case PortState::Available:
+    case PortState::Missing:
+    case PortState::Failed:
+        break;
+    }
+    return {};
 }
 
 void CConnectDlg::OnOK() {

@@ -3,6 +3,7 @@
 
 #include "ui/template_dialog.h"
 
+struct PortDescription;
 class QComboBox;
 class QLabel;
 
@@ -14,6 +15,12 @@ public:
     // The chosen name, such as COM3; empty until "确定" takes a selection.
     QString m_strPort;
     QComboBox* m_cbPort;
+
+    // The device behind a port: "COM1: /dev/ttyUSB0", its link target and USB product.
+    static QString DeviceText(const PortDescription& port);
+    // Why a present port is not offered, with the advice that can help; empty when it is
+    // offered or not there at all.
+    static QString AccessText(const PortDescription& port);
 
 private:
     void FillPortList();

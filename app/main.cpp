@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/voice_ctl_app.h"
+#include "protocol/traffic_file.h"
 
+#include <QFile>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -11,6 +14,16 @@ int main(int argc, char** argv) {
     const CommandLineOutcome command = ParseCommandLine(arguments);
     if (command.exitStatus)
         return *command.exitStatus;
+
+    std::unique_ptr<TrafficFile> log;
+    if (command.line.logFile) {
+        std::string error;
+        log = TrafficFile::Open(QFile::encodeName(*command.line.logFile).toStdString(), error);
+        if (!log) {
+            std::fprintf(stderr, "orvantis: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     if (const std::string problem = DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "orvantis: %s\n", problem.c_str());

@@ -1,6 +1,7 @@
 #include "app/voice_ctl_app.h"
 
 #include "app/voice_ctl_dlg.h"
+#include "link/serial_port.h"
 
 CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The application's title, which every message box carries: applicationDisplayName()
@@ -14,5 +15,9 @@ CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv) {
 int CVoiceCtlApp::InitInstance() {
     CVoiceCtlDlg dialog;
     dialog.DoModal();
+    // Closed rather than left to the process's end, which would keep the terminal's
+    // exclusive mode set while another process holds it open: the next start as a
+    // non-root user could not open it.
+    ClosePort();
     return 0;
 }

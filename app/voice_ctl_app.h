@@ -8,7 +8,7 @@ class CVoiceCtlApp : public QApplication {
 public:
     CVoiceCtlApp(int& argc, char** argv);
 
-    // Shows the main window modally; the program's exit code. Nothing is saved, and an
-    // open port is released with the process.
+    // Shows the main window modally, then closes a port left open; the program's exit code.
+    // Nothing is saved.
     int InitInstance();
 };

@@ -30,4 +30,5 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     m_strSend = QString::fromStdString(HexText(exchange.request));
     m_strReply = QString::fromStdString(HexText(exchange.reply));
     Push();
+    CloseLostLine();
 }

@@ -4,6 +4,7 @@
 #include "link/serial_port.h"
 #include "protocol/device_scan.h"
 #include "ui/busy_cursor.h"
+#include "ui/message_box.h"
 
 #include <string>
 
@@ -27,10 +28,31 @@ void CVoiceCtlDlg::OnOpenPort() {
     case ScanOutcome::PortError:
         m_strStatus = QStringLiteral("端口错误");
         break;
+    case ScanOutcome::LineLost:
+        SetDisconnected();
+        ShowMessage(this, QStringLiteral("串口已断开"));
+        return;
     }
     Push();
 }
 
 void CVoiceCtlDlg::OnClosePort() {
+    // With no port open there is nothing to close, and the status stays as it was.
+    if (!g_hPort)
+        return;
     ClosePort();
+    SetDisconnected();
+}
+
+void CVoiceCtlDlg::SetDisconnected() {
+    m_strStatus = QStringLiteral("未连接");
+    Push();
+}
+
+void CVoiceCtlDlg::CloseLostLine() {
+    if (!PortLineLost())
+        return;
+    ClosePort();
+    SetDisconnected();
+    ShowMessage(this, QStringLiteral("串口已断开"));
 }

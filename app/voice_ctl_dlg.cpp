@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
 #include "controls/skin_button.h"
 #include "protocol/commands.h"
@@ -78,8 +79,9 @@ CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
 
 // Runs a settings dialog; however it closed, its device ID text is the new device address
 // when it is a device ID at all, otherwise the address stays.
-template <class Dialog> int RunSettings(QWidget* parent, int address) {
-    Dialog dialog(parent);
+template <class Dialog> int RunSettings(CVoiceCtlDlg* window, int address) {
+    Dialog dialog(window);
+    QObject::connect(&dialog, &SettingsDialog::PortLost, window, &CVoiceCtlDlg::SetDisconnected);
     dialog.DoModal();
     return ParseDeviceId(dialog.m_strDevId.toStdString()).value_or(address);
 }
@@ -108,6 +110,9 @@ void CVoiceCtlDlg::OnInitDialog() {
             [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
 
     setWindowIcon(m_hIcon);
+    m_trafficLog = new CTrafficLogWnd(this);
+    addAction(m_trafficLog->ShowAction());
+    m_windowMenu->insertAction(m_windowMenu->actions().last(), m_trafficLog->ShowAction());
 
     m_cbProtocol->clear();
     m_cbProtocol->addItem(QStringLiteral("普通"));

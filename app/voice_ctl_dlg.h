@@ -7,6 +7,7 @@
 
 #include <QIcon>
 
+class CTrafficLogWnd;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -33,16 +34,23 @@ public:
 
     // The connection procedure: port dialog, scan of the rates with the probe.
     void OnOpenPort();
+    // Closes an open port; the status then reads "未连接".
     void OnClosePort();
+    // The status after the port was closed for a lost line.
+    void SetDisconnected();
     void OnUnifiedSettings();
     void OnChannelSettings();
 
     // One command exchange; its outcome is the two trace fields.
     void SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries, bool purgePlain);
 
-    // The window's own menu (context menu and Alt+Space): "关闭", then the About item.
+    // The window's own menu (context menu and Alt+Space): "关闭", then the traffic log and
+    // the About item.
     QMenu* WindowMenu() const { return m_windowMenu; }
     void OnAbout();
+
+    // "通信记录", beside this window; Ctrl+L or the window menu shows it.
+    CTrafficLogWnd* TrafficLog() const { return m_trafficLog; }
 
 protected:
     void Take() override;
@@ -52,7 +60,10 @@ protected:
 
 private:
     void OnInitDialog();
+    // After an exchange: a lost line closes the port, sets the status and is told once.
+    void CloseLostLine();
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;
+    CTrafficLogWnd* m_trafficLog = nullptr;
 };

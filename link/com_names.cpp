@@ -20,8 +20,9 @@ constexpr DeviceRange kFixedTable[] = {
     {21, "/dev/ttyS"},
 };
 
-// The number n of "COMn" (1..29), or 0 when the name is no such port.
-int ComNumber(std::string_view name) {
+} // namespace
+
+int ComPortNumber(std::string_view name) {
     if (!name.starts_with("COM"))
         return 0;
     name.remove_prefix(3);
@@ -33,8 +34,6 @@ int ComNumber(std::string_view name) {
         return 0;
     return n >= kFirstComPort && n <= kLastComPort ? n : 0;
 }
-
-} // namespace
 
 std::string ComDevicePath(int n) {
     if (n < kFirstComPort || n > kLastComPort)
@@ -53,12 +52,12 @@ std::string ResolvePortPath(std::string_view path) {
     constexpr std::string_view kDevicePrefix = "\\\\.\\";
     if (!path.starts_with(kDevicePrefix))
         return std::string(path);
-    return ComDevicePath(ComNumber(path.substr(kDevicePrefix.size())));
+    return ComDevicePath(ComPortNumber(path.substr(kDevicePrefix.size())));
 }
 
-PortAccess CheckPortAccess(int n) {
+PortAccess CheckPathAccess(const std::string& path) {
     // No TIOCEXCL here: it would stay on a terminal that another process keeps open.
-    const UniqueFd port = OpenExclusive(ComDevicePath(n), false);
+    const UniqueFd port = OpenExclusive(path, false);
     if (port)
         return PortAccess::Available;
     switch (errno) {
@@ -75,4 +74,8 @@ PortAccess CheckPortAccess(int n) {
     default:
         return PortAccess::Failed;
     }
+}
+
+PortAccess CheckPortAccess(int n) {
+    return CheckPathAccess(ComDevicePath(n));
 }

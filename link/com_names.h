@@ -14,6 +14,9 @@ inline constexpr int kLastComPort = 29;
 // The device path behind COMn (not checked for existence); empty when n is out of range.
 std::string ComDevicePath(int n);
 
+// The number n of "COMn" (1..29), or 0 when the name is no such port ("COM03", "COM30").
+int ComPortNumber(std::string_view name);
+
 // The path to hand to open(2): "\\.\COMn" mapped as above, any other path as it is.
 // A "\\.\" name that maps to nothing gives an empty path, which no open accepts.
 std::string ResolvePortPath(std::string_view path);
@@ -21,5 +24,9 @@ std::string ResolvePortPath(std::string_view path);
 // Why a port can or cannot be opened, for telling the operator.
 enum class PortAccess { Available, Missing, NoPermission, Busy, Failed };
 
-// Tries to open COMn the way OpenPort does and closes it again at once.
+// Tries to open `path` the way OpenPort does and closes it again at once. errno tells the
+// failure of an open that was Failed.
+PortAccess CheckPathAccess(const std::string& path);
+
+// CheckPathAccess of the device behind COMn.
 PortAccess CheckPortAccess(int n);

@@ -22,6 +22,10 @@ public:
         int queued = 0;
         return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
     }
+    int InputQueued(int fd) override {
+        int queued = 0;
+        return ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+    }
     void Purge(int fd) override { tcflush(fd, TCIOFLUSH); }
     Clock::time_point Now() override { return Clock::now(); }
     void Sleep(Clock::duration duration) override { std::this_thread::sleep_for(duration); }

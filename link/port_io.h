@@ -19,6 +19,12 @@ public:
     virtual ssize_t Write(int fd, const void* bytes, std::size_t n) = 0;
     // Bytes written but not yet sent by the driver, or -1 when it cannot tell.
     virtual int OutputQueued(int fd) = 0;
+    // Bytes received and not yet read, or -1 when it cannot tell. Only a traffic log asks
+    // (before a purge), so a scripted far side without an input queue need not answer.
+    virtual int InputQueued(int fd) {
+        (void)fd;
+        return -1;
+    }
     // Discards both queues.
     virtual void Purge(int fd) = 0;
     virtual Clock::time_point Now() = 0;

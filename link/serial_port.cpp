@@ -3,6 +3,7 @@
 #include "com_names.h"
 #include "line_settings.h"
 #include "port_io.h"
+#include "port_observer.h"
 #include "port_open.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 UniqueFd g_hPort;
 
@@ -19,8 +21,11 @@ namespace {
 
 using Clock = PortIo::Clock;
 
-int g_portRate = 0;      // bit/s of the open port
+int g_portRate = 0;     // bit/s of the open port
+std::string g_portPath; // as OpenPort was given it
+std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
+PortObserver* g_observer = nullptr;
 
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 constexpr auto kShortestDrainWait = std::chrono::microseconds(100);
@@ -38,17 +43,20 @@ Clock::time_point TransferDeadline(PortIo& io, int n) {
 }
 
 int LineFailed() {
+    const bool first = !g_lineLost;
     g_lineLost = true;
+    if (first && g_observer != nullptr)
+        g_observer->PortLineLost();
     return -1;
 }
 
 // Moves up to n bytes until `deadline`, returning early once all n have moved; `io(done)`
 // does one read or write for the bytes from `done` on. The count moved, or -1 on a hang-up
-// or an I/O error.
+// or an I/O error; `moved` counts the bytes moved either way.
 template <class Transfer>
-int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point deadline,
+int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point deadline, int& moved,
                   Transfer transfer) {
-    int moved = 0;
+    moved = 0;
     while (moved < n) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - io.Now());
         if (left.count() <= 0)
@@ -92,43 +100,102 @@ void WaitUntilSent(PortIo& io, int fd, int n, Clock::time_point start, Clock::ti
     }
 }
 
+// Reads, for the observer, what the driver holds before a flush discards it.
+void ReportQueuedInput(PortIo& io, int fd) {
+    const int queued = io.InputQueued(fd);
+    if (queued <= 0)
+        return;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(queued));
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t count = io.Read(fd, bytes.data() + have, bytes.size() - have);
+        if (count > 0)
+            have += static_cast<std::size_t>(count);
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    if (have > 0)
+        g_observer->PortPurged(std::span(bytes.data(), have));
+}
+
+void DiscardQueues(PortIo& io, int fd) {
+    if (g_observer != nullptr)
+        ReportQueuedInput(io, fd);
+    io.Purge(fd);
+}
+
+// Closes the open port without a purge.
+void ReleasePort() {
+    if (!g_hPort)
+        return;
+    CloseExclusive(g_hPort);
+    if (g_observer != nullptr)
+        g_observer->PortClosed();
+}
+
+int OpenFailed(const char* path, const std::string& device, int baud, int error) {
+    if (g_observer != nullptr)
+        g_observer->PortOpenFailed(path, device, baud, error);
+    return 0;
+}
+
 } // namespace
+
+void SetPortObserver(PortObserver* observer) {
+    g_observer = observer;
+}
+
+std::optional<OpenedPort> CurrentOpenPort() {
+    if (!g_hPort)
+        return std::nullopt;
+    return OpenedPort{g_portPath, g_portDevice, g_portRate};
+}
 
 int PortExists(int n) {
     return CheckPortAccess(n) == PortAccess::Available ? 1 : 0;
 }
 
 int OpenPort(const char* path, int baud) {
-    CloseExclusive(g_hPort);
+    ReleasePort();
     g_lineLost = false;
     if (path == nullptr)
         return 0;
-    UniqueFd port = OpenExclusive(ResolvePortPath(path), true);
+    std::string device = ResolvePortPath(path);
+    UniqueFd port = OpenExclusive(device, true);
     if (!port)
-        return 0;
+        return OpenFailed(path, device, baud, errno);
+    errno = 0;
     if (!ApplyLineSettings(port.Fd(), baud)) {
+        // A rate the driver rounds too far sets no errno.
+        const int error = errno != 0 ? errno : EINVAL;
         CloseExclusive(port);
-        return 0;
+        return OpenFailed(path, device, baud, error);
+    }
+    g_hPort = std::move(port);
+    g_portRate = baud;
+    g_portPath = path;
+    g_portDevice = std::move(device);
+    if (g_observer != nullptr) {
+        g_observer->PortOpened(g_portPath, g_portDevice, baud);
+        ReportQueuedInput(CurrentPortIo(), g_hPort.Fd());
     }
     // Driver queue sizes cannot be requested on Linux; the kernel's buffers serve.
     // Opening raises DTR and RTS unless the driver says otherwise, as the Windows default does.
-    tcflush(port.Fd(), TCIOFLUSH);
-    g_hPort = std::move(port);
-    g_portRate = baud;
+    tcflush(g_hPort.Fd(), TCIOFLUSH);
     return 1;
 }
 
 void PurgePort() {
     if (g_hPort)
-        CurrentPortIo().Purge(g_hPort.Fd());
+        DiscardQueues(CurrentPortIo(), g_hPort.Fd());
 }
 
 void ClosePort() {
     g_lineLost = false;
     if (!g_hPort)
         return;
-    CurrentPortIo().Purge(g_hPort.Fd());
-    CloseExclusive(g_hPort);
+    DiscardQueues(CurrentPortIo(), g_hPort.Fd());
+    ReleasePort();
 }
 
 bool PortLineLost() {
@@ -146,11 +213,14 @@ int WritePort(const uint8_t* bytes, int n) {
     const int fd = g_hPort.Fd();
     const Clock::time_point start = io.Now();
     const Clock::time_point deadline = TransferDeadline(io, n);
-    const int written = TimedTransfer(io, fd, n, POLLOUT, deadline, [&](int done) {
+    int sent = 0;
+    const int written = TimedTransfer(io, fd, n, POLLOUT, deadline, sent, [&](int done) {
         return io.Write(fd, bytes + done, static_cast<std::size_t>(n - done));
     });
     if (written == n)
         WaitUntilSent(io, fd, n, start, deadline);
+    if (g_observer != nullptr)
+        g_observer->PortWritten(std::span(bytes, static_cast<std::size_t>(n)), sent, written < 0);
     return written;
 }
 
@@ -159,7 +229,12 @@ int ReadPort(uint8_t* buffer, int n) {
         return -1;
     PortIo& io = CurrentPortIo();
     const int fd = g_hPort.Fd();
-    return TimedTransfer(io, fd, n, POLLIN, TransferDeadline(io, n), [&](int done) {
-        return io.Read(fd, buffer + done, static_cast<std::size_t>(n - done));
-    });
+    int received = 0;
+    const int count =
+        TimedTransfer(io, fd, n, POLLIN, TransferDeadline(io, n), received, [&](int done) {
+            return io.Read(fd, buffer + done, static_cast<std::size_t>(n - done));
+        });
+    if (g_observer != nullptr)
+        g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
+    return count;
 }

@@ -11,8 +11,9 @@ playback and work-control commands in the device's plain frame protocol or
 in Modbus RTU, shows every request and reply in hexadecimal, and reads and
 writes the configuration stored in the device.
 
-The package also holds zarq-sim, a simulated device on a pseudo-terminal,
-for trying the tool without hardware.]=])
+The package also holds zarqctl, the device from the command line for
+scripts and for commissioning many units, and zarq-sim, a simulated device
+on a pseudo-terminal, for trying the tool without hardware.]=])
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

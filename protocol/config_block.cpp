@@ -78,6 +78,10 @@ bool ConfigBlockValid(const ConfigBlock& block) {
     return block.bytes[kBlockSum] == SumOfFields(block);
 }
 
+bool IsUnifiedBlock(const ConfigBlock& block) {
+    return (block.bytes[kUnifiedFlags] & kUnifiedMark) != 0;
+}
+
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings) {
     ConfigBlock block;
     EncodeCommon(settings, block);

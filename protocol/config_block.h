@@ -132,6 +132,11 @@ void SealConfigBlock(ConfigBlock& block);
 // True when blockSum is the sum of bytes 1..20 modulo 256.
 bool ConfigBlockValid(const ConfigBlock& block);
 
+// True when the block carries the unified mark (bit 7 of byte 3), which every unified block
+// has and no per-channel block has: the one thing in a block that tells its form. The
+// dialogs decide nothing by it; a log and zarqctl show the block in the form it names.
+bool IsUnifiedBlock(const ConfigBlock& block);
+
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);
 UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block);
 ConfigBlock EncodeChannelBlock(const ChannelSettings& settings);

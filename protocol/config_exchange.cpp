@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "link/serial_port.h"
 #include "plain_frame.h"
+#include "reply_window.h"
 
 #include <algorithm>
 
@@ -12,11 +13,10 @@ namespace {
 // frame sum: a silent device, noise or a late reply to an earlier command must not look
 // like an answer whose sum happens to agree.
 template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer, uint8_t command) {
-    if (ReadPort(buffer.data(), static_cast<int>(N)) != static_cast<int>(N))
-        return false;
-    const bool header =
-        buffer[0] == kStartByte && buffer[1] == 0 && buffer[2] == N && buffer[3] == command;
-    return header && buffer[N - 1] == PlainFrameSum(buffer.data(), static_cast<int>(N - 1));
+    const ReplyWindow window(ReplyKind::Configuration);
+    const int count = ReadPort(buffer.data(), static_cast<int>(N));
+    const std::span received(buffer.data(), static_cast<std::size_t>(std::max(count, 0)));
+    return CheckWholeFrame(received, N, command) == FrameFault::None;
 }
 
 void Send(const Bytes& frame) {

@@ -1,7 +1,8 @@
 #include "config_block.h"
 
+#include "text_number.h"
+
 #include <algorithm>
-#include <charconv>
 
 const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts{
     "闭合播放一次",       "闭合循环播放",     "断开播放一次", "断开循环播放",
@@ -93,16 +94,8 @@ std::optional<int> RateFromBaudCode(uint8_t code) {
 }
 
 std::optional<uint8_t> ParseDeviceId(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
+    const std::optional<int> value = ParseWholeNumber(text, 0, 0xFF);
+    if (!value)
         return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-    if (text.front() < '0' || text.front() > '9')
-        return std::nullopt; // from_chars would take a minus sign
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > 0xFF)
-        return std::nullopt;
-    return static_cast<uint8_t>(value);
+    return static_cast<uint8_t>(*value);
 }

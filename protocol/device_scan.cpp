@@ -14,7 +14,10 @@ ScanResult ScanDeviceRate(const std::string& path) {
             continue;
         if (ProbeDevice() == 1)
             return {ScanOutcome::Connected, rate};
+        const bool lost = PortLineLost();
         ClosePort();
+        if (lost)
+            return {ScanOutcome::LineLost, 0};
     }
     if (OpenPort(path.c_str(), kFallbackRate) == 1)
         return {ScanOutcome::Tried, kFallbackRate};

@@ -17,6 +17,7 @@ enum class ScanOutcome {
     Connected, // the device answered at `rate`; the port is open at it
     Tried,     // no rate answered; the port is open at kFallbackRate
     PortError, // the port could not be opened even at kFallbackRate; no port is open
+    LineLost,  // the line hung up or failed during a probe; no port is open
 };
 
 struct ScanResult {
@@ -25,4 +26,6 @@ struct ScanResult {
 };
 
 // Opens `path` (as OpenPort takes it) at each rate of kScanRates until the probe is answered.
+// A line lost during a probe ends the scan at once: trying further rates on a pulled adapter
+// would only end in a port error that hides what happened.
 ScanResult ScanDeviceRate(const std::string& path);

@@ -1,11 +1,16 @@
 #include "modbus_rtu.h"
 
 #include "link/serial_port.h"
+#include "reply_window.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr uint16_t kCrcInit = 0xFFFF;
 constexpr uint16_t kCrcPolynomial = 0xA001;
+constexpr std::size_t kModbusExceptionSize = 5; // address, function | 0x80, code, CRC
+constexpr uint8_t kExceptionFlag = 0x80;
 
 } // namespace
 
@@ -57,16 +62,28 @@ ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value)
     return frame;
 }
 
+ModbusReplyFault CheckModbusReply(std::span<const uint8_t> reply, const Bytes& request) {
+    const int size = static_cast<int>(reply.size());
+    if (reply.size() == kModbusExceptionSize && request.size() > 1 &&
+        reply[1] == (request[1] | kExceptionFlag) && CheckCrc16(reply.data(), size) == 0)
+        return ModbusReplyFault::Exception;
+    if (reply.size() < kModbusFrameSize)
+        return ModbusReplyFault::Short;
+    if (CheckCrc16(reply.data(), size) != 0)
+        return ModbusReplyFault::BadCrc;
+    if (!std::ranges::equal(reply, request))
+        return ModbusReplyFault::EchoMismatch;
+    return ModbusReplyFault::None;
+}
+
 Bytes ReadModbusReply(const Bytes& request) {
+    const ReplyWindow window(ReplyKind::ModbusEcho);
     ModbusFrame buffer{};
     const int count = ReadPort(buffer.data(), static_cast<int>(buffer.size()));
     // A short frame with a good CRC followed by zeros has a good CRC over all eight positions
     // too (a 5-byte exception reply always does), so only a whole echo counts.
-    if (count != static_cast<int>(buffer.size()) ||
-        CheckCrc16(buffer.data(), static_cast<int>(buffer.size())) != 0)
+    const std::span received(buffer.data(), static_cast<std::size_t>(std::max(count, 0)));
+    if (CheckModbusReply(received, request) != ModbusReplyFault::None)
         return {};
-    Bytes reply(buffer.begin(), buffer.end());
-    if (reply != request)
-        return {};
-    return reply;
+    return Bytes(buffer.begin(), buffer.end());
 }

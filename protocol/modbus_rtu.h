@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 inline constexpr uint8_t kWriteSingleRegister = 0x06;
 inline constexpr std::size_t kModbusFrameSize = 8;
@@ -27,6 +28,12 @@ Bytes WithCrc16(Bytes frame);
 
 // Slave address, 06, register (high first), value (high first), CRC (low first).
 ModbusFrame BuildWriteRegisterFrame(uint8_t slave, uint16_t reg, uint16_t value);
+
+// What is wrong with `reply` as the answer to the write request `request`: an exception
+// reply (5 bytes, the function with its top bit set, a right CRC), too few bytes, a wrong
+// CRC, or a right CRC on bytes that are not the request's echo.
+enum class ModbusReplyFault { None, Exception, Short, BadCrc, EchoMismatch };
+ModbusReplyFault CheckModbusReply(std::span<const uint8_t> reply, const Bytes& request);
 
 // One read of up to 8 bytes after `request` was written. A write-single-register reply is
 // the echo of its request: the 8 bytes when all of them came, their CRC holds and they equal

@@ -26,6 +26,16 @@ Bytes BuildPlainFrame(uint8_t address, uint8_t command, std::span<const uint8_t>
 // try found F0 or the read after it failed. Bytes beyond the sixth stay queued.
 Bytes ReadPlainReply(int tries);
 
+// True when `reply` is the short reply the device gives to the plain `request`: six bytes,
+// F0, the request's address, length 06, the request's command, a data byte and a right sum.
+bool IsShortReplyTo(const Bytes& request, const Bytes& reply);
+
+// What is wrong with bytes that must be one whole frame of `size` bytes at address 0 with
+// `command` (a configuration request or its reply): fewer bytes, another header, a wrong sum.
+// Bytes beyond `size` are not looked at.
+enum class FrameFault { None, Short, Header, Sum };
+FrameFault CheckWholeFrame(std::span<const uint8_t> bytes, std::size_t size, uint8_t command);
+
 // Probe reception, after kProbeRequest was written: 5 ms pause, one 6-byte read into a
 // zeroed buffer. True only when the buffer is exactly kProbeReply.
 bool ReceiveProbeReply();

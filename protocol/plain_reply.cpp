@@ -1,6 +1,7 @@
 #include "plain_frame.h"
 
 #include "link/serial_port.h"
+#include "reply_window.h"
 
 #include <chrono>
 
@@ -12,6 +13,7 @@ constexpr auto kProbePause = std::chrono::milliseconds(5);
 } // namespace
 
 Bytes ReadPlainReply(int tries) {
+    const ReplyWindow window(ReplyKind::ShortReply);
     std::array<uint8_t, kShortReplySize> buffer{};
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (ReadPort(buffer.data(), 1) == 1 && buffer[0] == kStartByte) {
@@ -25,7 +27,16 @@ Bytes ReadPlainReply(int tries) {
     return {};
 }
 
+bool IsShortReplyTo(const Bytes& request, const Bytes& reply) {
+    if (request.size() < kPlainHeaderSize || reply.size() != kShortReplySize)
+        return false;
+    return reply[0] == kStartByte && reply[1] == request[1] && reply[2] == kShortReplySize &&
+           reply[3] == request[3] &&
+           reply.back() == PlainFrameSum(reply.data(), static_cast<int>(reply.size() - 1));
+}
+
 bool ReceiveProbeReply() {
+    const ReplyWindow window(ReplyKind::Probe);
     PauseLine(kProbePause);
     std::array<uint8_t, kProbeReply.size()> buffer{};
     // The count is not needed: bytes that did not come stay zero and fail the comparison.

@@ -38,4 +38,9 @@ constexpr ControlTemplate kControls[] = {
 };
 } // namespace
 
-const DialogTemplate kDialog102{IDD_VOICECTL, "Talvenco-录音软件-ZARQ", 466, 309, kControls};
+const DialogTemplate kDialog102{.id = IDD_VOICECTL,
+                                .caption = "Talvenco-录音软件-ZARQ",
+                                .cx = 466,
+                                .cy = 309,
+                                .controls = kControls,
+                                .kind = WindowKind::ApplicationWindow};

@@ -27,9 +27,14 @@ struct ControlTemplate {
     const char* name = nullptr;
 };
 
+// How the desktop treats the window: a dialog belongs to the program's other windows; an
+// application window is listed by task bars and Alt+Tab on its own.
+enum class WindowKind { Dialog, ApplicationWindow };
+
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8
     int cx, cy;
     std::span<const ControlTemplate> controls;
+    WindowKind kind = WindowKind::Dialog;
 };

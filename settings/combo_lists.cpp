@@ -45,8 +45,15 @@ void SelectIndexOrNone(QComboBox* box, int index) {
 void FillPlayList(QComboBox* box, int modeIndex) {
     box->clear();
     for (PlayControl play : PlayItemsForMode(modeIndex))
-        box->addItem(ToQString(PlayControlText(play)));
+        box->addItem(ToQString(PlayControlText(play)), QVariant::fromValue(play));
     box->setCurrentIndex(0);
+}
+
+void RefillPlayListKeeping(QComboBox* box, int modeIndex) {
+    const PlayControl play =
+        box->currentIndex() < 0 ? PlayControl::Queue : box->currentData().value<PlayControl>();
+    FillPlayList(box, modeIndex);
+    SelectPlayControl(box, play);
 }
 
 void SelectPlayControl(QComboBox* box, PlayControl play) {

@@ -23,5 +23,9 @@ void SelectIndexOrNone(QComboBox* box, int index);
 // Refills the play-control list a mode selection offers and selects its first item.
 void FillPlayList(QComboBox* box, int modeIndex);
 
+// Refills the list a mode selection offers, keeping the play control that was selected
+// (Queue when nothing was).
+void RefillPlayListKeeping(QComboBox* box, int modeIndex);
+
 // Selects the item that names `play`, or the first item when the list has none.
 void SelectPlayControl(QComboBox* box, PlayControl play);

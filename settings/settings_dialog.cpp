@@ -56,6 +56,8 @@ void SettingsDialog::OnWriteConfig() {
         BusyCursor busy;
         written = WriteConfig(block);
     }
+    if (CloseLostLine())
+        return;
     ShowMessage(this, written ? QStringLiteral("设置成功") : QStringLiteral("设置失败"));
 }
 
@@ -70,6 +72,8 @@ void SettingsDialog::OnReadConfig() {
         BusyCursor busy;
         read = ReadConfig(block);
     }
+    if (CloseLostLine())
+        return;
     if (!read) {
         ShowMessage(this, QStringLiteral("读取失败"));
         return;
@@ -77,4 +81,13 @@ void SettingsDialog::OnReadConfig() {
     ShowBlock(block);
     Push();
     ShowMessage(this, QStringLiteral("读取完成"));
+}
+
+bool SettingsDialog::CloseLostLine() {
+    if (!PortLineLost())
+        return false;
+    ClosePort();
+    emit PortLost();
+    ShowMessage(this, QStringLiteral("串口已断开"));
+    return true;
 }

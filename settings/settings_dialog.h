@@ -23,6 +23,10 @@ public:
     // the run.
     QString m_strDevId;
 
+signals:
+    // An exchange found the line lost (hung up, I/O error); the port is closed already.
+    void PortLost();
+
 protected:
     SettingsDialog(const DialogTemplate& dialogTemplate, const SharedControlIds& ids,
                    QWidget* parent);
@@ -69,5 +73,9 @@ protected:
     QCheckBox* m_chkSpare;
 
 private:
+    // After an exchange: a lost line closes the port and is told once, in place of the
+    // exchange's own outcome. True then.
+    bool CloseLostLine();
+
     int m_devIdField;
 };

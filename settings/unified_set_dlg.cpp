@@ -36,10 +36,12 @@ void CUnifiedSetDlg::OnSelchangeInputMode() {
 void CUnifiedSetDlg::ApplyModeRule() {
     const int mode = m_cbInputMode->currentIndex();
     m_chkStopOnOpen->setVisible(IsLoopMode(mode));
-    // Multi-input loop play has no play control of its own; the hidden list keeps its
-    // selection, which is still written.
+    // Multi-input loop play has no play control of its own, yet the hidden choice is still
+    // written, by this mode's list: the list keeps the choice but becomes that list, or a
+    // loop mode's two items would be written as other play controls than they name.
     if (mode == static_cast<int>(InputMode::MultiLoop)) {
         m_cbPlayCtl->hide();
+        RefillPlayListKeeping(m_cbPlayCtl, mode);
         return;
     }
     m_cbPlayCtl->show();

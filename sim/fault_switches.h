@@ -3,11 +3,14 @@
 
 #include "protocol/bytes.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 
 inline constexpr uint8_t kFillerByte = 0x55; // never the start byte F0
 inline constexpr int kMaxFillerBytes = 4096; // stray or trailing bytes, at most
+// A write acknowledgement as a late answer to an earlier configuration write would come.
+inline constexpr std::array<uint8_t, 6> kStaleWriteAck{0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7};
 
 struct FaultSwitches {
     bool silent = false; // receives and records, never answers
@@ -16,12 +19,15 @@ struct FaultSwitches {
     int truncateTo = -1;          // sends only the first K bytes of a reply; -1: all of it
     bool corruptChecksum = false; // last byte of the reply (frame sum, CRC high byte) inverted
     int trailingBytes = 0;        // this many filler bytes after each reply
+    bool staleWriteAck = false;   // kStaleWriteAck after each reply
+    bool zeroReply = false;       // every byte of a reply 00, as noise or a line break gives
     bool hangUp = false;          // closes the master at the next request
     int hangUpAfter = -1; // sends K bytes of the next reply, closes the master once they are read
-
+    bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 
-// The reply as the switches garble it: corrupted, then truncated, then the stray bytes
-// before and the trailing bytes after it. Silence, delay and hang-ups are the sender's.
+// The reply as the switches garble it: zeroed, corrupted, then truncated, then the stray
+// bytes before it and the trailing bytes and the stale acknowledgement after it. Silence,
+// delay and hang-ups are the sender's.
 Bytes ApplyFaults(Bytes reply, const FaultSwitches& faults);

@@ -158,9 +158,14 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
     {
         std::lock_guard lock(m_mutex);
         rate = m_state.activeRate;
-        if (frame.lineSpeed == rate)
+        if (frame.lineSpeed == rate) {
+            const ConfigBlock stored = m_state.stored;
             answer = AnswerRequest(m_state, frame.bytes);
-        else if (m_options.garbageAtWrongRate)
+            if (m_faults.forgetWrites && m_state.stored != stored) {
+                m_state.stored = stored;
+                answer.log += " (forgotten)";
+            }
+        } else if (m_options.garbageAtWrongRate)
             answer = {GarbleAtWrongRate(frame.bytes), "garbled at a wrong rate"};
         else
             answer = {{}, "ignored at a wrong rate"};

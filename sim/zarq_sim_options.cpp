@@ -20,7 +20,7 @@ struct Option {
 
 constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
 
-constexpr std::array<Option, 13> kOptions{{
+constexpr std::array<Option, 16> kOptions{{
     {"--rate", "BPS", 4800, 115200,
      [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
      "4800/9600/14400/19200/38400/57600/115200 (9600)"},
@@ -52,8 +52,16 @@ constexpr std::array<Option, 13> kOptions{{
     {"--trailing", "N", 0, kMaxFillerBytes,
      [](SimCommandLine& l, long long v) { l.device.faults.trailingBytes = static_cast<int>(v); },
      "fault: N bytes 55 after each reply"},
+    {"--stale-ack", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.staleWriteAck = true; },
+     "fault: write reply F0 00 06 01 00 F7 after each reply"},
+    {"--zeros", "", 0, 0, [](SimCommandLine& l, long long) { l.device.faults.zeroReply = true; },
+     "fault: all reply bytes 00 (noise, a line break)"},
     {"--hang-up", "", 0, 0, [](SimCommandLine& l, long long) { l.device.faults.hangUp = true; },
      "fault: close the line at the first request"},
+    {"--forget-writes", "", 0, 0,
+     [](SimCommandLine& l, long long) { l.device.faults.forgetWrites = true; },
+     "fault: acknowledge configuration writes, store nothing"},
     {"--hang-up-after", "K", 0, kMaxFillerBytes,
      [](SimCommandLine& l, long long v) { l.device.faults.hangUpAfter = static_cast<int>(v); },
      "fault: close the line after K bytes of the first reply"},

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 MessageSink& Sink() {
@@ -15,8 +16,12 @@ void ShowMessage(QWidget* owner, const QString& text) {
         Sink()(text);
         return;
     }
+    // Qt centres the box over the owner's window, kept on the screen.
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
+    // Qt's own button text is English unless Qt's translations are installed; the interface
+    // is Chinese, and a translation of ours can take this text over.
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("ShowMessage", "确定"));
     box.exec();
 }
 

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// A modal box with `text`, an OK button and the application's title as caption.
+// A modal box with `text`, an OK button ("确定") and the application's title as caption,
+// centred over the owner's window.
 void ShowMessage(QWidget* owner, const QString& text);
 
 // Tests record the texts instead of blocking; an empty sink restores the real box.

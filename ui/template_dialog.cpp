@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,11 +27,22 @@ QRect PixelRect(const ControlTemplate& row, const QWidget* control) {
 
 } // namespace
 
+namespace {
+
+// A caption with the window menu and the close box, no minimize or maximize box. A dialog
+// without a parent would be made transient for Qt's hidden leader window, which task bars
+// leave out; an application window is a normal window of its own.
+Qt::WindowFlags FrameFlags(WindowKind kind) {
+    const Qt::WindowType type = kind == WindowKind::ApplicationWindow ? Qt::Window : Qt::Dialog;
+    return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
+} // namespace
+
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent,
                                const ControlFactory& factory)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_template(dialogTemplate) {
+    : QDialog(parent, FrameFlags(dialogTemplate.kind)), m_template(dialogTemplate) {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setFont(DialogFont());
     setFixedSize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
@@ -92,7 +104,15 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 int TemplateDialog::DoModal() {
-    return exec();
+    if (m_template.kind == WindowKind::Dialog)
+        return exec();
+    // An application window has no window of its own program to block, and a modal one is
+    // marked modal for the program's window group, which some desktops keep off their task
+    // bars. Its run ends as a dialog's does, when the window is ended.
+    QEventLoop run;
+    connect(this, &QDialog::finished, &run, &QEventLoop::exit);
+    show();
+    return run.exec();
 }
 
 void TemplateDialog::reject() {

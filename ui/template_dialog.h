@@ -43,7 +43,8 @@ public:
     QLineEdit* Edit(int id) const;
     QLabel* Text(int id) const;
 
-    // Runs the dialog modally; IDOK, IDCANCEL or what EndDialog was given.
+    // Runs the dialog until it is ended: modally, or for an application window as a normal
+    // window. IDOK, IDCANCEL or what EndDialog was given.
     int DoModal();
     void EndDialog(int result) { done(result); }
 

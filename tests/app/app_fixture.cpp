@@ -5,36 +5,9 @@
 #include "res/dialog_131.h"
 #include "ui/message_box.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
-#include <filesystem>
-
-SimulatedPorts::SimulatedPorts() {
-    qputenv("ORVANTIS_PORT_DIR", m_dir.path().toLocal8Bit());
-}
-
-SimulatedPorts::~SimulatedPorts() {
-    ClosePort();
-    m_devices.clear();
-    qunsetenv("ORVANTIS_PORT_DIR");
-}
-
-ZarqDevice& SimulatedPorts::Add(int n, ZarqOptions options) {
-    auto& device = *m_devices.emplace_back(std::make_unique<ZarqDevice>(std::move(options)));
-    if (device.Start())
-        Link(n, device.SlavePath());
-    return device;
-}
-
-void SimulatedPorts::Link(int n, const std::string& target) {
-    std::filesystem::create_symlink(target, PathOf(n));
-}
-
-std::string SimulatedPorts::PathOf(int n) const {
-    return QDir(m_dir.path()).filePath(QStringLiteral("COM%1").arg(n)).toStdString();
-}
 
 void WindowTest::init() {
     m_ports = std::make_unique<SimulatedPorts>();

@@ -6,34 +6,15 @@
 #include "app/voice_ctl_dlg.h"
 #include "sim/zarq_device.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/simulated_ports.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QWidget;
-
-// A folder of COM names for ORVANTIS_PORT_DIR; only the names linked here exist.
-class SimulatedPorts {
-public:
-    SimulatedPorts();  // points ORVANTIS_PORT_DIR at a fresh folder
-    ~SimulatedPorts(); // closes the tool's port, stops the devices, unsets the variable
-    SimulatedPorts(const SimulatedPorts&) = delete;
-    SimulatedPorts& operator=(const SimulatedPorts&) = delete;
-
-    // Starts a device and links COMn to its port.
-    ZarqDevice& Add(int n, ZarqOptions options = {});
-    void Link(int n, const std::string& target);
-    std::string PathOf(int n) const;
-
-private:
-    QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<ZarqDevice>> m_devices;
-};
 
 // Each test function gets a shown control window and a fresh folder of COM names.
 class WindowTest : public QObject {

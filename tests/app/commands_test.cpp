@@ -4,6 +4,8 @@
 #include "link/serial_port.h"
 #include "protocol/segment_list.h"
 #include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "res/dialog_130.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/widget_text.h"
@@ -214,6 +216,84 @@ private slots:
         ConnectTo(faults);
         Run(button, kPlain, QStringLiteral("3"));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
+    }
+
+    // A hang-up under the exchange closes the port and is told once; the next command finds
+    // no port.
+    void lostLineClosesThePort_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("protocol");
+        for (const CommandRow& row : kCommandRows) {
+            QTest::addRow("%s 普通", row.name) << row.button << kPlain;
+            QTest::addRow("%s ModBus RTU", row.name) << row.button << kModbus;
+        }
+    }
+    void lostLineClosesThePort() {
+        QFETCH(int, button);
+        QFETCH(int, protocol);
+        ZarqDevice& device = ConnectTo({.hangUp = true});
+        const MessageRecorder messages;
+        Run(button, protocol, QStringLiteral("3"));
+        QVERIFY(device.HungUp());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QVERIFY(!g_hPort);
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+        // The request went out and is shown; no reply came.
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), Hex(Sent(device)));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+
+        Run(button, protocol, QStringLiteral("3"));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开", "请连接设备"}));
+    }
+
+    // The far side gone before the request: the write itself fails.
+    void endedSimulatorClosesThePort() {
+        ZarqDevice& device = ConnectTo({});
+        device.Stop();
+        const MessageRecorder messages;
+        Run(IDC_PAUSE, kModbus, QString());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QVERIFY(!g_hPort);
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
+    }
+
+    // Every echo comes after its read window and lands in the next command's; only the echo
+    // of the request itself is a reply, so no command shows another one's.
+    void lateModbusEchoIsNeverAnotherCommandsReply() {
+        ConnectTo({.extraDelay = 120ms});
+        for (const CommandRow& row : kCommandRows) {
+            Run(row.button, kModbus, QStringLiteral("3"));
+            const QString reply = m_window->Text(IDC_REPLY)->text();
+            QVERIFY2(reply.isEmpty() || reply == QLatin1String(row.modbus),
+                     qPrintable(QStringLiteral("%1 shows %2").arg(row.name, reply)));
+        }
+    }
+
+    // A write acknowledgement that came late after "暂停" waits in the input; a write that
+    // the device then leaves unanswered must not take it for its own.
+    void staleAcknowledgementIsNoWriteReply_data() {
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<int>("write");
+        QTest::newRow("统一设置") << IDC_UNIFIED_SET << IDC_UNIFIED_WRITE;
+        QTest::newRow("分路设置") << IDC_CHANNEL_SET << IDC_CHANNEL_WRITE;
+    }
+    void staleAcknowledgementIsNoWriteReply() {
+        QFETCH(int, opener);
+        QFETCH(int, write);
+        ZarqDevice& device = ConnectTo({.staleWriteAck = true});
+        Run(IDC_PAUSE, kPlain, QString());
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 09 00 00 "));
+        QTRY_COMPARE(QueuedInput(), static_cast<int>(kStaleWriteAck.size()));
+        device.SetFaults({.silent = true});
+
+        const MessageRecorder messages;
+        const ModalDriver settings([&](QDialog& shown) {
+            static_cast<TemplateDialog&>(shown).Button(write)->click();
+            shown.close();
+        });
+        QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
+        QVERIFY(settings.Seen());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("设置失败")});
     }
 
     void modbusReplyWithBadCrcIsNotShown() {

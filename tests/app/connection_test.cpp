@@ -2,9 +2,12 @@
 
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
+#include "link/port_description.h"
 #include "link/serial_port.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "res/dialog_130.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/widget_text.h"
@@ -153,6 +156,48 @@ private slots:
                  qPrintable(info.join('|')));
     }
 
+    void linkThatPointsNowhereIsNamed() {
+        m_ports->Add(1);
+        const std::string gone = m_ports->PathOf(1) + "-gone";
+        m_ports->Link(3, gone);
+        QStringList items, info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+        });
+        QCOMPARE(items, QStringList{"COM1"});
+        const QString line =
+            QStringLiteral("COM3 (%1 → %2) 链接无效")
+                .arg(QString::fromStdString(m_ports->PathOf(3)), QString::fromStdString(gone));
+        QVERIFY2(info.join('|').contains(line), qPrintable(info.join('|')));
+    }
+
+    // Who may open the device decides the advice; the link tests find it out as nobody.
+    void permissionAdviceIsWhatCanHelp_data() {
+        QTest::addColumn<int>("advice");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("group may read and write")
+            << static_cast<int>(AccessAdvice::JoinGroup)
+            << QStringLiteral("COM1 (/dev/ttyUSB0) 无访问权限：需加入 dialout 组");
+        QTest::newRow("only its owner may")
+            << static_cast<int>(AccessAdvice::AskAdministrator)
+            << QStringLiteral("COM1 (/dev/ttyUSB0) 无访问权限（root:dialout "
+                              "0600）：需由管理员授予访问权限（udev 规则）");
+    }
+    void permissionAdviceIsWhatCanHelp() {
+        QFETCH(int, advice);
+        QFETCH(QString, line);
+        PortDescription port;
+        port.name = "COM1";
+        port.path = "/dev/ttyUSB0";
+        port.state = PortState::NoPermission;
+        port.advice = static_cast<AccessAdvice>(advice);
+        port.owner = "root";
+        port.group = "dialout";
+        port.mode = 0600;
+        QCOMPARE(CConnectDlg::AccessText(port), line);
+    }
+
     void dismissingTheDialogChangesNothing_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("取消") << 0;
@@ -200,19 +245,76 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("端口错误"));
     }
 
-    void closingThePortKeepsTheStatus() {
+    // The status tells the truth: with the port closed it no longer reads "已连接".
+    void closingThePortShowsNotConnected() {
         m_ports->Add(1);
         Connect();
-        const QString connected = Status();
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
         QVERIFY(!g_hPort);
-        QCOMPARE(Status(), connected);
+        QCOMPARE(Status(), QStringLiteral("未连接"));
         const MessageRecorder messages;
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
-        // And once more with no port open: nothing happens.
+    }
+
+    void closingWithNoPortOpenChangesNothing() {
+        Connect(); // no ports: "端口错误"
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
-        QCOMPARE(Status(), connected);
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
+    }
+
+    // A device that hangs up at the first probe: the scan stops there instead of trying
+    // the other rates on a dead line.
+    void lineLostDuringTheScan() {
+        ZarqOptions options;
+        options.faults.hangUp = true;
+        ZarqDevice& device = m_ports->Add(1, options);
+        const MessageRecorder messages;
+        Connect();
+        QVERIFY(device.HungUp());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QCOMPARE(Status(), QStringLiteral("未连接"));
+        QVERIFY(!g_hPort);
+        QCOMPARE(device.Frames().size(), std::size_t{1});
+    }
+
+    // Both settings dialogs, opened from the main window: the lost line is told instead of
+    // "设置失败" or "读取失败", and the window behind shows "未连接" from then on.
+    void lineLostInASettingsDialog_data() {
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<int>("exchange");
+        QTest::addColumn<int>("read");
+        QTest::newRow("统一设置, 设置") << IDC_UNIFIED_SET << IDC_UNIFIED_WRITE << IDC_UNIFIED_READ;
+        QTest::newRow("统一设置, 读取") << IDC_UNIFIED_SET << IDC_UNIFIED_READ << IDC_UNIFIED_READ;
+        QTest::newRow("分路设置, 设置") << IDC_CHANNEL_SET << IDC_CHANNEL_WRITE << IDC_CHANNEL_READ;
+        QTest::newRow("分路设置, 读取") << IDC_CHANNEL_SET << IDC_CHANNEL_READ << IDC_CHANNEL_READ;
+    }
+    void lineLostInASettingsDialog() {
+        QFETCH(int, opener);
+        QFETCH(int, exchange);
+        QFETCH(int, read);
+        ZarqDevice& device = m_ports->Add(1);
+        Connect();
+        device.SetFaults({.hangUp = true});
+        const MessageRecorder messages;
+        QString statusMeanwhile;
+        bool portMeanwhile = true;
+        const ModalDriver driver([&](QDialog& shown) {
+            auto& dialog = static_cast<TemplateDialog&>(shown);
+            dialog.Button(exchange)->click();
+            statusMeanwhile = Status();
+            portMeanwhile = static_cast<bool>(g_hPort);
+            dialog.Button(read)->click();
+            dialog.close();
+        });
+        QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+        QVERIFY(device.HungUp());
+        QCOMPARE(messages.texts, (QStringList{"串口已断开", "请连接设备"}));
+        QCOMPARE(statusMeanwhile, QStringLiteral("未连接"));
+        QVERIFY(!portMeanwhile);
+        QCOMPARE(Status(), QStringLiteral("未连接"));
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "app/window_menu.h"
 #include "res/dialog_100.h"
 #include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "res/dialog_130.h"
 #include "tests/app/app_fixture.h"
 #include "ui/message_box.h"
 
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 // Text is drawn antialiased: its pixels are red, not all of them pure red.
@@ -54,6 +58,42 @@ private slots:
         // The first control in tab order has the focus.
         QCOMPARE(QApplication::focusWidget(), w.Button(IDC_OPEN_PORT));
         SaveScreenshot(w, QStringLiteral("main_window"));
+    }
+
+    // Task bars and Alt+Tab list a normal window; a dialog without a parent would be made
+    // transient for Qt's hidden leader window and left out. The settings dialogs stay
+    // dialogs of the main window.
+    void isAnApplicationWindowWithDialogsOfItsOwn() {
+        CVoiceCtlDlg& w = *m_window;
+        QCOMPARE(w.windowType(), Qt::Window);
+        QVERIFY(w.windowHandle());
+        QCOMPARE(w.windowHandle()->type(), Qt::Window);
+        QCOMPARE(w.windowHandle()->transientParent(), nullptr);
+        QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        // Its run blocks no window: it is no modal window either.
+        w.hide();
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        QTimer::singleShot(0, &w, [&] {
+            modality = w.windowHandle()->modality();
+            w.close();
+        });
+        QCOMPARE(w.DoModal(), IDCANCEL);
+        QCOMPARE(modality, Qt::NonModal);
+        w.show();
+
+        Qt::WindowType settingsType = Qt::Widget;
+        const QWindow* settingsParent = nullptr;
+        const ModalDriver settings([&](QDialog& shown) {
+            settingsType = shown.windowHandle()->type();
+            settingsParent = shown.windowHandle()->transientParent();
+            shown.close();
+        });
+        QTest::mouseClick(w.Button(IDC_UNIFIED_SET), Qt::LeftButton);
+        QVERIFY(settings.Seen());
+        QCOMPARE(settingsType, Qt::Dialog);
+        QCOMPARE(settingsParent, w.windowHandle());
     }
 
     void controlsSitAtTheirDialogUnits() {
@@ -96,10 +136,11 @@ private slots:
 
     void windowMenuEndsWithTheAboutItem() {
         const QList<QAction*> items = m_window->WindowMenu()->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
         QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
+        QCOMPARE(items[2]->text(), QStringLiteral("通信记录(&L)"));
+        QCOMPARE(items[3]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
     }
 
     void windowMenuOpens_data() {
@@ -145,7 +186,7 @@ private slots:
     }
 
     void messageBoxCarriesTheApplicationTitle() {
-        QString title, text;
+        QString title, text, ok;
         int buttons = 0;
         bool iconless = false;
         const ModalDriver driver([&](QDialog& shown) {
@@ -154,6 +195,7 @@ private slots:
             text = box.text();
             buttons = box.buttons().size();
             iconless = box.icon() == QMessageBox::NoIcon;
+            ok = box.button(QMessageBox::Ok)->text();
             box.button(QMessageBox::Ok)->click();
         });
         ShowMessage(m_window.get(), QStringLiteral("请连接设备"));
@@ -162,6 +204,56 @@ private slots:
         QCOMPARE(text, QStringLiteral("请连接设备"));
         QCOMPARE(buttons, 1);
         QVERIFY(iconless);
+        // The interface is Chinese, so is its button.
+        QCOMPARE(ok, QStringLiteral("确定"));
+    }
+
+    // "请连接设备" from the window itself and from each settings dialog, which stands
+    // elsewhere on the screen: the box is centred over the window that shows it.
+    void messageBoxIsCentredOverItsOwner_data() {
+        QTest::addColumn<int>("opener"); // IDC_STATIC: the window's own command
+        QTest::addColumn<int>("button");
+        // Where the settings dialog is moved to; the offscreen screen is 800 × 600, and a
+        // box that would leave it is kept on it.
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("main window") << IDC_STATIC << IDC_PAUSE << QPoint();
+        QTest::newRow("统一设置") << IDC_UNIFIED_SET << IDC_UNIFIED_WRITE << QPoint(300, 250);
+        QTest::newRow("分路设置") << IDC_CHANNEL_SET << IDC_CHANNEL_READ << QPoint(-100, 150);
+    }
+    void messageBoxIsCentredOverItsOwner() {
+        QFETCH(int, opener);
+        QFETCH(int, button);
+        QFETCH(QPoint, at);
+        m_window->move(0, 0);
+        QRect owner, box;
+        const auto pressAndMeasure = [&](TemplateDialog& dialog) {
+            const ModalDriver message([&](QDialog& shown) {
+                box = shown.frameGeometry();
+                static_cast<QMessageBox&>(shown).button(QMessageBox::Ok)->click();
+            });
+            owner = dialog.frameGeometry();
+            QTest::mouseClick(dialog.Button(button), Qt::LeftButton);
+            QVERIFY(message.Seen());
+        };
+        if (opener == IDC_STATIC) {
+            pressAndMeasure(*m_window);
+        } else {
+            const ModalDriver settings([&](QDialog& shown) {
+                shown.move(at);
+                pressAndMeasure(static_cast<TemplateDialog&>(shown));
+                shown.close();
+            });
+            QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
+            QVERIFY(settings.Seen());
+            QVERIFY(owner.center() != m_window->frameGeometry().center());
+        }
+        QVERIFY(box.isValid());
+        QVERIFY2((box.center() - owner.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box centre %1,%2, owner centre %3,%4")
+                                .arg(box.center().x())
+                                .arg(box.center().y())
+                                .arg(owner.center().x())
+                                .arg(owner.center().y())));
     }
 
     void endingKeys_data() {
@@ -176,7 +268,8 @@ private slots:
         CVoiceCtlDlg& w = *m_window;
         w.hide();
         bool visibleAfterKey = false;
-        const ModalDriver driver([&](QDialog&) {
+        // Runs once the window's run has started.
+        QTimer::singleShot(0, &w, [&] {
             w.Edit(IDC_SEGMENT)->setFocus();
             QTest::keyClick(w.Edit(IDC_SEGMENT), Qt::Key(key));
             visibleAfterKey = w.isVisible();
@@ -184,14 +277,13 @@ private slots:
                 w.close();
         });
         QCOMPARE(w.DoModal(), IDCANCEL);
-        QVERIFY(driver.Seen());
         QCOMPARE(visibleAfterKey, !ends);
     }
 
     void closeItemEndsTheRun() {
         CVoiceCtlDlg& w = *m_window;
         w.hide();
-        const ModalDriver driver([&](QDialog&) { w.WindowMenu()->actions().first()->trigger(); });
+        QTimer::singleShot(0, &w, [&] { w.WindowMenu()->actions().first()->trigger(); });
         QCOMPARE(w.DoModal(), IDCANCEL);
     }
 

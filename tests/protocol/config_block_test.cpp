@@ -1,6 +1,7 @@
 #include "protocol/commands.h"
 #include "protocol/config_block.h"
 #include "protocol/plain_frame.h"
+#include "tests/support/unified_settings_cases.h"
 
 #include "case_name.h"
 
@@ -198,24 +199,13 @@ TEST(DecodeChannelBlock, IgnoresTheUnifiedFlags) {
 }
 
 TEST(UnifiedBlock, RoundTripsEverySetting) {
-    for (int mode = 0; mode < 16; ++mode) {
-        for (PlayControl play : {PlayControl::Queue, PlayControl::Preempt, PlayControl::NoSample}) {
-            for (int flags = 0; flags < 16; ++flags) {
-                UnifiedSettings s;
-                s.baudCode = kBaudTable[static_cast<std::size_t>(mode) % kBaudTable.size()].code;
-                s.deviceId = static_cast<uint8_t>(mode * 17);
-                s.inputMode = static_cast<InputMode>(mode);
-                s.playControl = play;
-                s.stopOnOpen = (flags & 1) != 0;
-                s.rs485Flag = (flags & 2) != 0;
-                s.mp3Flag = (flags & 4) != 0;
-                s.spareFlag = (flags & 8) != 0;
-                const ConfigBlock block = EncodeUnifiedBlock(s);
-                EXPECT_EQ(block.bytes[kUnifiedFlags] & 0x80, 0x80);
-                EXPECT_EQ(DecodeUnifiedBlock(block), s) << "mode " << mode << ", flags " << flags;
-            }
-        }
-    }
+    ForEveryUnifiedSetting([](const UnifiedSettings& s) {
+        const ConfigBlock block = EncodeUnifiedBlock(s);
+        EXPECT_EQ(block.bytes[kUnifiedFlags] & 0x80, 0x80);
+        EXPECT_TRUE(IsUnifiedBlock(block));
+        EXPECT_EQ(DecodeUnifiedBlock(block), s)
+            << "mode " << int(s.inputMode) << ", play " << int(s.playControl);
+    });
 }
 
 TEST(ChannelBlock, RoundTripsAMixOfInputs) {
@@ -231,6 +221,7 @@ TEST(ChannelBlock, RoundTripsAMixOfInputs) {
     }
     const ConfigBlock block = EncodeChannelBlock(s);
     EXPECT_EQ(block.bytes[kUnifiedFlags], 0);
+    EXPECT_FALSE(IsUnifiedBlock(block));
     EXPECT_EQ(DecodeChannelBlock(block), s);
 }
 

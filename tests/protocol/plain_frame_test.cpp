@@ -57,4 +57,30 @@ TEST(PlainFrameSum, AddsWithWrapAround) {
     EXPECT_EQ(PlainFrameSum(probe, -1), 0);
 }
 
+struct ShortReplyCase {
+    const char* name;
+    Bytes reply;
+    bool belongs;
+};
+
+class ShortReplyTest : public ::testing::TestWithParam<ShortReplyCase> {};
+
+// The reply to F0 01 06 04 03 FE (play segment 3 at address 1).
+TEST_P(ShortReplyTest, BelongsOnlyWithItsAddressCommandAndSum) {
+    const Bytes play{0xF0, 0x01, 0x06, 0x04, 0x03, 0xFE};
+    EXPECT_EQ(IsShortReplyTo(play, GetParam().reply), GetParam().belongs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ShortReplyTest,
+    ::testing::Values(ShortReplyCase{"Acknowledged", {0xF0, 0x01, 0x06, 0x04, 0x00, 0xFB}, true},
+                      ShortReplyCase{"OtherDataByte", {0xF0, 0x01, 0x06, 0x04, 0x07, 0x02}, true},
+                      ShortReplyCase{"WrongSum", {0xF0, 0x01, 0x06, 0x04, 0x00, 0xFC}, false},
+                      ShortReplyCase{"OtherAddress", {0xF0, 0x02, 0x06, 0x04, 0x00, 0xFC}, false},
+                      ShortReplyCase{"OtherCommand", {0xF0, 0x01, 0x06, 0x09, 0x00, 0x00}, false},
+                      ShortReplyCase{"OtherLength", {0xF0, 0x01, 0x07, 0x04, 0x00, 0xFC}, false},
+                      ShortReplyCase{"FiveBytes", {0xF0, 0x01, 0x06, 0x04, 0x00}, false},
+                      ShortReplyCase{"Nothing", {}, false}),
+    CaseName());
+
 } // namespace

@@ -66,4 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceIdCase{kThirtyDigits, std::nullopt},
                       DeviceIdCase{"-" + kThirtyDigits, std::nullopt}));
 
+// The bounds hold at both ends; the digits' form is that of the device ID above.
+TEST(WholeNumber, KeepsWithinItsBounds) {
+    EXPECT_EQ(ParseWholeNumber("0", 1, 128), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("1", 1, 128), 1);
+    EXPECT_EQ(ParseWholeNumber("128", 1, 128), 128);
+    EXPECT_EQ(ParseWholeNumber("129", 1, 128), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("2147483647", 0, INT_MAX), INT_MAX);
+    EXPECT_EQ(ParseWholeNumber("2147483648", 0, INT_MAX), std::nullopt);
+}
+
 } // namespace

@@ -108,8 +108,27 @@ ConfigBlock BlockFromHex(const QByteArray& hex) {
     return block;
 }
 
+// What the dialog showed before a read that is written straight back.
+enum class Prior {
+    Opening,
+    LoopBlockRead,   // every input open loop, stop, no sample
+    LoopModesChosen, // every input open loop, its second item, stop checked
+};
+
+// Every mode the lists hold with each play control its list shows and both stop states:
+// 26 of them, so two blocks carry them all.
+std::vector<ChannelInput> ShownInputCombinations() {
+    std::vector<ChannelInput> all;
+    for (int mode = 0; mode < kChannelModeCount; ++mode)
+        for (const PlayControl play : PlayItemsForMode(mode))
+            for (const bool stop : {false, true})
+                all.push_back({InputModeFromIndex(mode), play, stop});
+    return all;
+}
+
 } // namespace
 
+Q_DECLARE_METATYPE(Prior)
 Q_DECLARE_METATYPE(QList<InputAction>)
 Q_DECLARE_METATYPE(QList<InputView>)
 
@@ -124,6 +143,8 @@ private slots:
     void readShowsStoredBlock_data();
     void readShowsStoredBlock();
     void secondReadClearsOperatorChanges();
+    void readThenWriteStoresTheBlockRead_data();
+    void readThenWriteStoresTheBlockRead();
 };
 
 void ChannelSetDlgTest::opensWithDefaults() {
@@ -322,6 +343,49 @@ void ChannelSetDlgTest::secondReadClearsOperatorChanges() {
     QCOMPARE(c.baud->currentText(), QStringLiteral("9600 BPS"));
     QCOMPARE(c.devId->text(), QStringLiteral("1"));
     QCOMPARE(c.Switches(), (QList<bool>{false, false, false}));
+}
+
+void ChannelSetDlgTest::readThenWriteStoresTheBlockRead_data() {
+    QTest::addColumn<Prior>("prior");
+    QTest::addColumn<int>("first"); // the combination on input 1; the next inputs follow
+    const std::pair<Prior, const char*> priors[] = {
+        {Prior::Opening, "at opening"},
+        {Prior::LoopBlockRead, "after a loop block"},
+        {Prior::LoopModesChosen, "after choosing loop modes"},
+    };
+    for (const auto& [prior, priorName] : priors)
+        for (const int first : {0, kInputCount})
+            QTest::addRow("%s, combinations from %d", priorName, first) << prior << first;
+}
+
+// Touching nothing between a read and a write stores the block that was read.
+void ChannelSetDlgTest::readThenWriteStoresTheBlockRead() {
+    QFETCH(Prior, prior);
+    QFETCH(int, first);
+
+    const std::vector<ChannelInput> combinations = ShownInputCombinations();
+    ChannelSettings settings{
+        .baudCode = 0xF4, .deviceId = 9, .rs485Flag = false, .mp3Flag = true, .spareFlag = true};
+    for (std::size_t n = 0; n < settings.inputs.size(); ++n)
+        settings.inputs[n] =
+            combinations[(static_cast<std::size_t>(first) + n) % combinations.size()];
+    const ConfigBlock stored = EncodeChannelBlock(settings);
+
+    // At the block's own rate, where a write spends the least time on the line.
+    ZarqOptions options;
+    options.rate = 57600;
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    Channel c;
+    if (prior == Prior::LoopBlockRead) {
+        sim.Device().SetStoredConfig(
+            SealedBlock("B8 01 00 FF FF 00 00 FF FF 33 33 33 33 33 33 33 33"));
+        c.Read();
+    } else if (prior == Prior::LoopModesChosen) {
+        for (int input = 1; input <= kInputCount; ++input)
+            c.Apply({input, 3, 1, true});
+    }
+    ExpectWrittenBack(SettingsKind::Channel, c.dlg, sim, stored);
 }
 
 QTEST_MAIN(ChannelSetDlgTest)

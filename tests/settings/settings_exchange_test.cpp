@@ -6,6 +6,7 @@
 #include "simulated_port.h"
 
 #include "link/serial_port.h"
+#include "protocol/plain_frame.h"
 #include "res/dialog_129.h"
 #include "res/dialog_130.h"
 #include "settings/channel_set_dlg.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <sys/ioctl.h>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +38,8 @@ private slots:
     void noOpenPortSendsNothing();
     void writeOfWhatNoBlockHoldsSendsNothing_data();
     void writeOfWhatNoBlockHoldsSendsNothing();
+    void strayByteFailsNoLaterExchange_data();
+    void strayByteFailsNoLaterExchange();
     void unifiedWriteSurvivesPowerCycle();
     void channelWriteSurvivesPowerCycle();
 };
@@ -47,6 +51,13 @@ enum class Button { Read, Write };
 void Click(SettingsKind kind, TemplateDialog& dialog, Button button) {
     const SettingsIds ids = IdsOf(kind);
     dialog.Button(button == Button::Read ? ids.read : ids.write)->click();
+}
+
+// Bytes waiting in the tool's input queue.
+int QueuedInput() {
+    int count = -1;
+    ioctl(g_hPort.Fd(), FIONREAD, &count);
+    return count;
 }
 
 void AddBothKinds(const char* name, Button button, const FaultSwitches& faults, bool badBlockSum,
@@ -134,6 +145,9 @@ void SettingsExchangeTest::failedExchangeChangesNoControl_data() {
     AddBothKinds("write, reply sum wrong", Button::Write, {.corruptChecksum = true}, false,
                  "设置失败");
     AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false, "设置失败");
+    // Noise: the sums of all-zero bytes agree, yet no reply has such a header.
+    AddBothKinds("read, 26 zero bytes", Button::Read, {.zeroReply = true}, false, "读取失败");
+    AddBothKinds("write, 6 zero bytes", Button::Write, {.zeroReply = true}, false, "设置失败");
 }
 
 void SettingsExchangeTest::failedExchangeChangesNoControl() {
@@ -256,6 +270,38 @@ void SettingsExchangeTest::writeOfWhatNoBlockHoldsSendsNothing() {
     const std::vector<ReceivedFrame> frames = sim.Device().Frames();
     QCOMPARE(frames.size(), std::size_t{1});
     QCOMPARE(frames.front().bytes, (Bytes{0xF0, 0x00, 0x05, 0x02, 0xF7}));
+}
+
+void SettingsExchangeTest::strayByteFailsNoLaterExchange_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    for (SettingsKind kind : kBothKinds)
+        QTest::newRow(KindName(kind)) << kind;
+}
+
+// One stray 55 left after a read: each later exchange purges it first, so neither the next
+// write nor the next read is a byte out of step.
+void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
+    QFETCH(SettingsKind, kind);
+
+    ZarqOptions options;
+    options.faults.trailingBytes = 1;
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    Click(kind, *dialog, Button::Read);
+    QTRY_COMPARE(QueuedInput(), 1);
+    sim.Device().SetFaults({});
+
+    ChangeSomething(kind, *dialog);
+    Click(kind, *dialog, Button::Write);
+    QVERIFY(sim.Device().WaitForFrames(2, 2s));
+    const Bytes written = sim.Device().Frames().back().bytes;
+    Click(kind, *dialog, Button::Read);
+    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功", "读取完成"}));
+    const ConfigBlock stored = sim.Device().StoredConfig();
+    QCOMPARE(Bytes(stored.bytes.begin(), stored.bytes.end()),
+             Bytes(written.begin() + kPlainHeaderSize, written.end() - 1));
 }
 
 void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {

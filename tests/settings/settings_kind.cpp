@@ -1,5 +1,8 @@
 #include "settings_kind.h"
 
+#include "protocol/commands.h"
+#include "protocol/device_commands.h"
+#include "protocol/plain_frame.h"
 #include "res/dialog_129.h"
 #include "res/dialog_130.h"
 #include "settings/channel_set_dlg.h"
@@ -7,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 
 SettingsIds IdsOf(SettingsKind kind) {
     if (kind == SettingsKind::Unified)
@@ -38,4 +43,17 @@ void ChangeSomething(SettingsKind kind, TemplateDialog& dialog) {
     dialog.Check(kChannelInputs[4].stopId)->setChecked(true);
     dialog.Combo(kChannelInputs[9].playId)->setCurrentIndex(2);
     dialog.Check(IDC_CHANNEL_485)->setChecked(true);
+}
+
+void ExpectWrittenBack(SettingsKind kind, TemplateDialog& dialog, SimulatedPort& sim,
+                       const ConfigBlock& block) {
+    sim.Device().SetStoredConfig(block);
+    sim.TakeMessages();
+    dialog.Button(IdsOf(kind).read)->click();
+    dialog.Button(IdsOf(kind).write)->click();
+    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功"}));
+    const std::vector<ReceivedFrame> frames = sim.Device().Frames();
+    QCOMPARE(QString::fromStdString(HexText(frames.back().bytes)),
+             QString::fromStdString(HexText(BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes))));
+    QVERIFY(sim.Device().StoredConfig() == block);
 }

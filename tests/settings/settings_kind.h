@@ -2,6 +2,7 @@
 // Either settings dialog, for tests that hold for both.
 
 #include "settings/settings_dialog.h"
+#include "simulated_port.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,3 +48,8 @@ std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* p
 
 // Changes a few controls from their opening state, as an operator might.
 void ChangeSomething(SettingsKind kind, TemplateDialog& dialog);
+
+// Stores `block` in the device, then presses "读取" and "设置" with nothing touched between:
+// both succeed, and the write puts `block` on the line and into the device again.
+void ExpectWrittenBack(SettingsKind kind, TemplateDialog& dialog, SimulatedPort& sim,
+                       const ConfigBlock& block);

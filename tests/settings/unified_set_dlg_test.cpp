@@ -46,9 +46,27 @@ enum class Before {
     ChangesThenTypedMode,
 };
 
+// What the dialog showed before a read that is written straight back.
+enum class Prior {
+    Opening,
+    LoopBlockRead,  // open loop, stop, no sample
+    LoopModeChosen, // open loop, its second item, stop checked
+};
+
+// Byte 3 of a unified block, as the device stores it.
+int UnifiedFlags(int mode, PlayControl play, bool stop) {
+    int flags = 0x80 | mode | (stop ? 0x40 : 0);
+    if (play == PlayControl::Preempt)
+        flags |= 0x20;
+    if (play == PlayControl::NoSample)
+        flags |= 0x10;
+    return flags;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Prior)
 
 class UnifiedSetDlgTest : public QObject {
     Q_OBJECT
@@ -56,11 +74,13 @@ private slots:
     void opensWithDefaults();
     void modeRuleFollowsSelection_data();
     void modeRuleFollowsSelection();
-    void multiLoopAfterLoopModeKeepsTwoItemList();
+    void multiLoopAfterLoopModeKeepsTheChoiceInItsOwnList();
     void writeEncodesControls_data();
     void writeEncodesControls();
     void readShowsStoredBlock_data();
     void readShowsStoredBlock();
+    void readThenWriteStoresTheBlockRead_data();
+    void readThenWriteStoresTheBlockRead();
 };
 
 void UnifiedSetDlgTest::opensWithDefaults() {
@@ -124,15 +144,17 @@ void UnifiedSetDlgTest::modeRuleFollowsSelection() {
     QCOMPARE(u.play->currentIndex(), 0);
 }
 
-void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTwoItemList() {
+// Mode 6 keeps the choice made before it, but in the three-item list its write reads it by:
+// a kept two-item list would write "播放不采样" as "抢先播放" and "抢先播放" as "队列播放".
+void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTheChoiceInItsOwnList() {
     Unified u;
     u.mode->setCurrentIndex(3);
     u.play->setCurrentIndex(1);
     u.mode->setCurrentIndex(6);
     QVERIFY(u.play->isHidden());
     QVERIFY(u.stop->isHidden());
-    QCOMPARE(Items(u.play), kLoopPlayItems);
-    QCOMPARE(u.play->currentIndex(), 1);
+    QCOMPARE(Items(u.play), kPlayItems);
+    QCOMPARE(u.play->currentText(), QStringLiteral("播放不采样"));
 
     u.mode->setCurrentIndex(0);
     QVERIFY(!u.play->isHidden());
@@ -262,9 +284,11 @@ void UnifiedSetDlgTest::readShowsStoredBlock_data() {
     QTest::newRow("queue in a loop mode shows the first item")
         << QByteArray("B8 01 81") << Before::Nothing
         << 1 << true << false << true << kLoopPlayItems << "抢先播放" << "9600 BPS" << "1" << off;
-    QTest::newRow("multi loop hides the list and keeps its items")
+    // The loop mode chosen before left a two-item list; mode 6 shows its play control in
+    // the three-item list it is written by.
+    QTest::newRow("multi loop hides the list, which holds the three items")
         << QByteArray("B8 01 96") << Before::Changes
-        << 6 << false << false << false << kLoopPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
+        << 6 << false << false << false << kPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
     QTest::newRow("unknown baud code, ID 255, switch bytes 2, 0 and FF")
         << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 FF") << Before::Nothing
         << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "255"
@@ -318,6 +342,55 @@ void UnifiedSetDlgTest::readShowsStoredBlock() {
     QCOMPARE(u.devId->text(), devId);
     QCOMPARE(u.dlg.m_strDevId, devId);
     QCOMPARE(u.Switches(), switches);
+}
+
+void UnifiedSetDlgTest::readThenWriteStoresTheBlockRead_data() {
+    QTest::addColumn<Prior>("prior");
+    QTest::addColumn<int>("flags");
+    const std::pair<Prior, const char*> priors[] = {
+        {Prior::Opening, "at opening"},
+        {Prior::LoopBlockRead, "after a loop block"},
+        {Prior::LoopModeChosen, "after choosing a loop mode"},
+    };
+    // Every mode the list holds and mode 15 (no selection), with each play control its
+    // list shows and both stop states, whether the box shows or not.
+    for (const auto& [prior, priorName] : priors)
+        for (int mode = 0; mode <= 15; ++mode)
+            for (const PlayControl play : PlayItemsForMode(mode))
+                for (const bool stop : {false, true}) {
+                    const int flags = UnifiedFlags(mode, play, stop);
+                    QTest::addRow("%s, byte 3 %02X", priorName, flags) << prior << flags;
+                }
+}
+
+// Touching nothing between a read and a write stores the block that was read.
+void UnifiedSetDlgTest::readThenWriteStoresTheBlockRead() {
+    QFETCH(Prior, prior);
+    QFETCH(int, flags);
+
+    ConfigBlock stored;
+    stored.bytes[kBaudCode] = 0xFA;
+    stored.bytes[kDeviceId] = 5;
+    stored.bytes[kUnifiedFlags] = static_cast<uint8_t>(flags);
+    stored.bytes[kRs485Flag] = 1;
+    stored.bytes[kSpareFlag] = 1;
+    SealConfigBlock(stored);
+
+    // At the block's own rate, where a write spends the least time on the line.
+    ZarqOptions options;
+    options.rate = 115200;
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    Unified u;
+    if (prior == Prior::LoopBlockRead) {
+        sim.Device().SetStoredConfig(SealedBlock("B8 01 D3"));
+        u.Read();
+    } else if (prior == Prior::LoopModeChosen) {
+        u.mode->setCurrentIndex(3);
+        u.play->setCurrentIndex(1);
+        u.stop->setChecked(true);
+    }
+    ExpectWrittenBack(SettingsKind::Unified, u.dlg, sim, stored);
 }
 
 QTEST_MAIN(UnifiedSetDlgTest)

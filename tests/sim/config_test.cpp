@@ -81,6 +81,18 @@ TEST_F(DeviceTest, BlockWithWrongSumIsNeitherStoredNorAcknowledged) {
     EXPECT_EQ(m_device->StoredConfig(), before);
 }
 
+// The device that says it stored a block and did not: only a read-back finds it out.
+TEST_F(DeviceTest, ForgetfulDeviceAcknowledgesButKeepsItsBlock) {
+    ZarqOptions options;
+    options.faults.forgetWrites = true;
+    StartDevice(options);
+    ASSERT_TRUE(Open(9600));
+    EXPECT_TRUE(WriteConfig(Unified(0xDC, 7, false)));
+    ConfigBlock read;
+    ASSERT_TRUE(ReadConfig(read));
+    EXPECT_EQ(read, kFactoryBlock);
+}
+
 TEST_F(DeviceTest, FrameWithWrongSumGetsNoReply) {
     StartDevice();
     ASSERT_TRUE(Open(9600));

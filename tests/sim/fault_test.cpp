@@ -67,6 +67,14 @@ const FaultCase kFaultCases[] = {
     {"TrailingRead", {.trailingBytes = 3}, Exchange::ReadConfig, {true, {}}},
     {"TrailingHunt", {.trailingBytes = 3}, Exchange::HuntOfOne, {true, kVolumeReply}},
     {"TrailingModbus", {.trailingBytes = 3}, Exchange::Modbus, {true, kModbusEcho}},
+    // Noise of zeros whose sums happen to agree is no reply.
+    {"ZerosProbe", {.zeroReply = true}, Exchange::Probe, {false, {}}},
+    {"ZerosHunt", {.zeroReply = true}, Exchange::HuntOfOne, {false, {}}},
+    {"ZerosRead", {.zeroReply = true}, Exchange::ReadConfig, {false, {}}},
+    {"ZerosWrite", {.zeroReply = true}, Exchange::WriteConfig, {false, {}}},
+    {"ZerosModbus", {.zeroReply = true}, Exchange::Modbus, {false, {}}},
+    {"StaleAckAfterHunt", {.staleWriteAck = true}, Exchange::HuntOfOne, {true, kVolumeReply}},
+    {"StaleAckAfterRead", {.staleWriteAck = true}, Exchange::ReadConfig, {true, {}}},
 };
 
 class FaultSwitch : public ::testing::TestWithParam<FaultCase>, public DeviceFixture {
@@ -118,6 +126,17 @@ TEST_F(DeviceTest, SwitchesTakeEffectAtRuntime) {
     EXPECT_FALSE(Probe());
     m_device->SetFaults({});
     EXPECT_TRUE(Probe());
+}
+
+// The acknowledgement stays in the input once the reply before it has been taken.
+TEST_F(DeviceTest, StaleAcknowledgementFollowsEachReply) {
+    StartDevice();
+    m_device->SetFaults({.staleWriteAck = true});
+    ASSERT_TRUE(Open(9600));
+    EXPECT_EQ(Command(1, CMD_VOLUME_UP, {}, 1), kVolumeReply);
+    std::array<uint8_t, kStaleWriteAck.size()> left{};
+    EXPECT_EQ(ReadPort(left.data(), static_cast<int>(left.size())), static_cast<int>(left.size()));
+    EXPECT_EQ(left, kStaleWriteAck);
 }
 
 TEST_F(DeviceTest, HangUpFailsTheLink) {

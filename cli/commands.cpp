@@ -1,0 +1,74 @@
+#include "cli/commands.h"
+
+#include "cli/output.h"
+#include "link/serial_port.h"
+#include "protocol/command_exchange.h"
+#include "protocol/device_scan.h"
+#include "protocol/plain_frame.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A Modbus reply is kept only when it is the echo of its request; a plain one is whatever
+// the start-byte hunt found, which must still be the short reply to this request.
+bool ReplyBelongs(CommandProtocol protocol, const CommandExchange& exchange) {
+    if (protocol == CommandProtocol::ModbusRtu)
+        return !exchange.reply.empty();
+    return IsShortReplyTo(exchange.request, exchange.reply);
+}
+
+std::string NoReplyMessage(const DeviceCommand& command, const CommandExchange& exchange) {
+    std::string message = std::string("no valid reply to ") + command.name;
+    if (PortLineLost())
+        return message + ": the line was lost (hang-up or I/O error)";
+    if (!exchange.reply.empty())
+        return message + ": " + HexLine(exchange.reply) + " is not the reply to this request";
+    return message;
+}
+
+} // namespace
+
+int RunScan(const Invocation& invocation, const ChosenPort& port) {
+    int exitStatus = kExitDone;
+    const std::optional<int> rate = ConnectPort(port, invocation.rate, exitStatus);
+    if (!rate)
+        return exitStatus;
+    // A rate that was given is opened without the scan's probe; `scan` asks all the same.
+    if (invocation.rate && ProbeDevice() != 1)
+        return Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
+                                       std::to_string(*rate) + " bit/s");
+    if (invocation.json)
+        PrintJson({{"port", port.name}, {"rate", *rate}});
+    else
+        std::printf("%s %d\n", port.name.c_str(), *rate);
+    return kExitDone;
+}
+
+int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int rate) {
+    const DeviceCommand& command = *invocation.command;
+    const CommandProtocol protocol =
+        invocation.modbus ? CommandProtocol::ModbusRtu : CommandProtocol::Plain;
+    const auto start = std::chrono::steady_clock::now();
+    const CommandExchange exchange =
+        ExchangeCommand(protocol, invocation.address, command, invocation.segments);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const bool belongs = ReplyBelongs(protocol, exchange);
+    const std::string noReply = belongs ? std::string() : NoReplyMessage(command, exchange);
+
+    if (invocation.json) {
+        PrintJson({{"port", port.name},
+                   {"rate", rate},
+                   {"request", HexLine(exchange.request)},
+                   {"reply", exchange.reply.empty() ? Json() : Json(HexLine(exchange.reply))},
+                   {"ms", std::round(took.count() * 10) / 10}});
+    } else {
+        std::printf("TX %s\n", HexLine(exchange.request).c_str());
+        if (!exchange.reply.empty())
+            std::printf("RX %s\n", HexLine(exchange.reply).c_str());
+    }
+    std::fflush(stdout);
+    return belongs ? kExitDone : Fail(kExitNoReply, noReply);
+}

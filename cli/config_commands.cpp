@@ -1,0 +1,113 @@
+#include "cli/config_commands.h"
+
+#include "cli/config_json.h"
+#include "cli/output.h"
+#include "link/serial_port.h"
+#include "protocol/config_exchange.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A configuration is well under a kilobyte; anything far larger is no configuration file.
+constexpr std::size_t kLargestFile = 1 << 20;
+
+std::string BlockHex(const ConfigBlock& block) {
+    return HexLine(Bytes(block.bytes.begin(), block.bytes.end()));
+}
+
+std::string LostOr(std::string message) {
+    if (PortLineLost())
+        return message + ": the line was lost (hang-up or I/O error)";
+    return message;
+}
+
+// The whole file, or nothing with the reason in `error`.
+std::optional<std::string> ReadWhole(const std::string& file, std::string& error) {
+    const bool standardInput = file == "-";
+    std::FILE* stream = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[4096];
+    std::size_t count = 0;
+    while (text.size() <= kLargestFile && (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
+        text.append(chunk, count);
+    const bool failed = std::ferror(stream) != 0;
+    const int readError = errno;
+    if (!standardInput)
+        std::fclose(stream);
+    if (failed) {
+        error = std::strerror(readError);
+        return std::nullopt;
+    }
+    if (text.size() > kLargestFile) {
+        error = "larger than 1 MiB, no configuration";
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStatus) {
+    const std::string name = file == "-" ? "standard input" : file;
+    std::string error;
+    const std::optional<std::string> text = ReadWhole(file, error);
+    if (!text) {
+        exitStatus = Fail(kExitUsage, "cannot read " + name + ": " + error);
+        return std::nullopt;
+    }
+    std::optional<ConfigBlock> block = ConfigFromJsonText(*text, error);
+    if (!block)
+        exitStatus = Fail(kExitUsage, name + ": " + error + "; nothing written");
+    return block;
+}
+
+int RunConfigRead() {
+    ConfigBlock block;
+    if (!ReadConfig(block))
+        return Fail(kExitNoReply, LostOr("no valid reply to the configuration read"));
+    const Json json = ConfigToJson(block);
+    PrintJson(json);
+    // Bits that no field names (a block no settings dialog writes) would be lost.
+    std::string error;
+    const std::optional<ConfigBlock> again = ConfigFromJsonText(json.dump(), error);
+    if (!again)
+        Warn("this configuration cannot be written back as it is: " + error);
+    else if (*again != block)
+        Warn("the stored block holds bits that no field carries; written back, this JSON "
+             "stores " +
+             BlockHex(*again));
+    return kExitDone;
+}
+
+int RunConfigWrite(const ChosenPort& port, int rate, const ConfigBlock& block, bool verify,
+                   bool json) {
+    if (!WriteConfig(block))
+        return Fail(kExitNoReply, LostOr("no valid reply to the configuration write"));
+    if (verify) {
+        ConfigBlock stored;
+        if (!ReadConfig(stored))
+            return Fail(kExitNoReply, LostOr("the configuration was written, but no valid reply "
+                                             "came to the read-back"));
+        if (stored != block)
+            return Fail(kExitVerify, "the read-back differs from what was written: wrote " +
+                                         BlockHex(block) + ", read " + BlockHex(stored));
+    }
+    if (json) {
+        PrintJson({{"port", port.name},
+                   {"rate", rate},
+                   {"block", BlockHex(block)},
+                   {"verified", verify}});
+    } else {
+        std::printf("%s: configuration written%s; a new rate or device ID takes effect after "
+                    "a power cycle\n",
+                    port.name.c_str(), verify ? " and read back equal" : " (not read back)");
+    }
+    return kExitDone;
+}

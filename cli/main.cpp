@@ -1,0 +1,85 @@
+// zarqctl: the ZARQ voice controller from the command line, for scripts and for many units.
+
+#include "cli/commands.h"
+#include "cli/config_commands.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/ports.h"
+#include "link/serial_port.h"
+#include "protocol/traffic_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+int RunCommand(const Invocation& invocation) {
+    if (invocation.action == Action::Ports)
+        return ListPorts(invocation.json);
+    int exitStatus = kExitDone;
+    // A configuration that would be refused is refused before any port is touched.
+    std::optional<ConfigBlock> block;
+    if (invocation.action == Action::ConfigWrite) {
+        block = LoadConfigFile(invocation.configFile, exitStatus);
+        if (!block)
+            return exitStatus;
+    }
+    const std::optional<ChosenPort> port = ChoosePort(invocation.port, exitStatus);
+    if (!port)
+        return exitStatus;
+    if (invocation.action == Action::Scan)
+        return RunScan(invocation, *port);
+    const std::optional<int> rate = ConnectPort(*port, invocation.rate, exitStatus);
+    if (!rate)
+        return exitStatus;
+    switch (invocation.action) {
+    case Action::DeviceCommand:
+        return RunDeviceCommand(invocation, *port, *rate);
+    case Action::ConfigRead:
+        return RunConfigRead();
+    case Action::ConfigWrite:
+        return RunConfigWrite(*port, *rate, *block, invocation.verify, invocation.json);
+    case Action::Ports:
+    case Action::Scan:
+        break;
+    }
+    return kExitDone;
+}
+
+// With --log, the same records as the window's traffic log, from before the port is opened
+// until after it is closed.
+int Run(const Invocation& invocation) {
+    std::unique_ptr<TrafficFile> log;
+    if (!invocation.logFile.empty()) {
+        std::string error;
+        log = TrafficFile::Open(invocation.logFile, error);
+        if (!log)
+            return Fail(kExitUsage, error);
+    }
+    const int status = RunCommand(invocation);
+    // Clears the exclusive mode, which would outlive us on a terminal another process holds.
+    ClosePort();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A reader that goes away (zarqctl ports | head -1) makes a write fail, not end us with
+    // the port still held.
+    std::signal(SIGPIPE, SIG_IGN);
+    const ParsedCommandLine line = ParseCommandLine(argc, argv);
+    int status = line.invocation ? Run(*line.invocation) : line.exitStatus;
+    // A script must not take output that never arrived (a full disk) for success.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if ((!flushed || std::ferror(stdout) != 0) && status == kExitDone)
+        status = Fail(kExitUsage, std::string("cannot write standard output: ") +
+                                      (error != 0 ? std::strerror(error) : "write error"));
+    return status;
+}

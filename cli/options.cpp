@@ -1,0 +1,235 @@
+#include "cli/options.h"
+
+#include "cli/output.h"
+#include "link/com_names.h"
+#include "protocol/config_block.h"
+#include "protocol/device_commands.h"
+#include "protocol/segment_list.h"
+#include "protocol/text_number.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPlayback = "Playback commands";
+constexpr const char* kWorkControl = "Work-control commands";
+
+struct CommandHelp {
+    std::string_view name; // as in kDeviceCommands
+    const char* group;
+    std::string_view help;
+};
+
+constexpr std::array<CommandHelp, 15> kCommandHelp{{
+    {"play", kPlayback, "play segments N... (1-128; several go in one plain frame)"},
+    {"loop", kPlayback, "play segment N in a loop"},
+    {"stop-loop", kPlayback, "stop the loop play"},
+    {"volume-up", kPlayback, "turn the volume up"},
+    {"volume-down", kPlayback, "turn the volume down"},
+    {"prev", kPlayback, "play the previous segment"},
+    {"next", kPlayback, "play the next segment"},
+    {"pause", kPlayback, "pause playback"},
+    {"stop", kPlayback, "stop playback"},
+    {"rs485-on", kWorkControl, "switch RS-485 communication on"},
+    {"rs485-off", kWorkControl, "switch RS-485 communication off"},
+    {"mp3-on", kWorkControl, "switch MP3 playback on"},
+    {"mp3-off", kWorkControl, "switch MP3 playback off"},
+    {"spare1", kWorkControl, "send spare command 1"},
+    {"spare2", kWorkControl, "send spare command 2"},
+}};
+
+constexpr std::string_view kFooter =
+    "Without --rate the port is opened at 9600, 4800, 14400, 19200, 38400, 57600 and\n"
+    "115200 bit/s in turn until the device answers the probe. The configuration is\n"
+    "always exchanged in plain frames at address 0.\n"
+    "\n"
+    "Exit status: 0 done, 1 usage or invalid input, 2 the port cannot be opened,\n"
+    "3 no device answered the scan, 4 no valid reply, 5 the read-back differs.\n"
+    "See zarqctl(1) for the JSON of the configuration.";
+
+const CommandHelp& HelpOf(std::string_view name) {
+    static constexpr CommandHelp kNone{"", kPlayback, ""};
+    const auto row = std::ranges::find(kCommandHelp, name, &CommandHelp::name);
+    return row == kCommandHelp.end() ? kNone : *row;
+}
+
+// A check of one argument's text: empty when it passes, else what it must be.
+CLI::Validator Check(std::function<bool(const std::string&)> passes, std::string mustBe) {
+    return CLI::Validator(
+        [passes = std::move(passes), mustBe](std::string& text) -> std::string {
+            return passes(text) ? std::string() : "must be " + mustBe + ", not '" + text + "'";
+        },
+        "", "");
+}
+
+std::optional<int> TableRate(const std::string& text) {
+    const std::optional<int> rate = ParseWholeNumber(text, 0, INT_MAX);
+    return rate && BaudCodeFromRate(*rate) ? rate : std::nullopt;
+}
+
+std::optional<int> Segment(const std::string& text) {
+    return ParseWholeNumber(text, kFirstSegment, kLastSegment);
+}
+
+bool IsPortName(const std::string& text) {
+    return ComPortNumber(text) != 0 || text.find('/') != std::string::npos;
+}
+
+// The numbers as the segment field would hold them.
+std::string SegmentText(const std::vector<std::string>& numbers) {
+    std::string text;
+    for (const std::string& number : numbers) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(*Segment(number));
+    }
+    return text;
+}
+
+// What the parser fills in before it is checked and turned into an Invocation.
+struct Parsed {
+    Invocation invocation;
+    std::string rate;
+    std::string address;
+    bool scan = false;
+    bool noVerify = false;
+    std::vector<std::string> segments;
+    std::string loopSegment;
+    // The subcommands and what they stand for.
+    std::vector<std::pair<CLI::App*, Action>> actions;
+    std::vector<std::pair<CLI::App*, const DeviceCommand*>> commands;
+};
+
+void AddOptions(CLI::App& app, Parsed& parsed) {
+    app.add_option("--port", parsed.invocation.port,
+                   "COM1-COM29 or a device path (default: the only port that can be opened)")
+        ->type_name("PORT")
+        ->check(Check(IsPortName, "COM1 to COM29 or a device path"));
+    app.add_option("--rate", parsed.rate, "open the port at BPS instead of scanning for the rate")
+        ->type_name("BPS")
+        ->check(Check([](const std::string& t) { return TableRate(t).has_value(); },
+                      "one of " + TableRates()));
+    app.add_flag("--scan", parsed.scan, "find the rate by the probe scan (the default)");
+    app.add_option("--address", parsed.address, "the address of the commands, 0-255 (default 1)")
+        ->type_name("N")
+        ->check(Check([](const std::string& t) { return ParseDeviceId(t).has_value(); },
+                      "a whole number from 0 to 255"));
+    app.add_flag("--modbus", parsed.invocation.modbus, "send the commands in Modbus RTU");
+    app.add_flag("--json", parsed.invocation.json, "print one JSON object");
+    app.add_option("--log", parsed.invocation.logFile,
+                   "append the traffic log (opens, requests, replies, closes) to FILE")
+        ->type_name("FILE");
+}
+
+void AddCommands(CLI::App& app, Parsed& parsed) {
+    constexpr const char* kPortCommands = "Port commands";
+    parsed.actions.emplace_back(
+        app.add_subcommand("ports",
+                           "list COM1-COM29 with their devices, and why a port cannot be opened")
+            ->group(kPortCommands),
+        Action::Ports);
+    parsed.actions.emplace_back(
+        app.add_subcommand("scan", "find the device; print the port and rate")
+            ->group(kPortCommands),
+        Action::Scan);
+    const CLI::Validator segment =
+        Check([](const std::string& t) { return Segment(t).has_value(); },
+              "a segment number from 1 to 128");
+    for (const DeviceCommand& row : kDeviceCommands) {
+        const CommandHelp& help = HelpOf(row.name);
+        CLI::App* command = app.add_subcommand(row.name, std::string(help.help))->group(help.group);
+        parsed.commands.emplace_back(command, &row);
+        if (row.payload == CommandPayload::SegmentList)
+            command->add_option("N", parsed.segments, "segment numbers, 1-128")
+                ->required()
+                ->type_name("")
+                ->check(segment);
+        else if (row.payload == CommandPayload::FirstNumber)
+            command->add_option("N", parsed.loopSegment, "segment number, 1-128")
+                ->required()
+                ->type_name("")
+                ->check(segment);
+    }
+    CLI::App* config =
+        app.add_subcommand("config", "read | write FILE: the stored configuration as JSON")
+            ->group("Configuration");
+    config->require_subcommand(1, 1);
+    parsed.actions.emplace_back(
+        config->add_subcommand("read", "print the stored configuration as JSON"),
+        Action::ConfigRead);
+    CLI::App* write = config->add_subcommand(
+        "write", "write the configuration of a JSON file, then read it back and compare");
+    write->add_option("FILE", parsed.invocation.configFile, "the JSON file, - for standard input")
+        ->required()
+        ->type_name("");
+    write->add_flag("--no-verify", parsed.noVerify, "do not read the configuration back");
+    parsed.actions.emplace_back(write, Action::ConfigWrite);
+}
+
+// The checks that span options and arguments; a message when they fail.
+std::optional<std::string> Interpret(Parsed& parsed) {
+    Invocation& invocation = parsed.invocation;
+    if (parsed.scan && !parsed.rate.empty())
+        return "--rate and --scan exclude each other";
+    if (!parsed.rate.empty())
+        invocation.rate = TableRate(parsed.rate);
+    if (!parsed.address.empty())
+        invocation.address = *ParseDeviceId(parsed.address);
+    invocation.verify = !parsed.noVerify;
+    for (const auto& [command, action] : parsed.actions)
+        if (command->parsed())
+            invocation.action = action;
+    for (const auto& [command, row] : parsed.commands) {
+        if (command->parsed()) {
+            invocation.action = Action::DeviceCommand;
+            invocation.command = row;
+        }
+    }
+    if (invocation.command == nullptr)
+        return std::nullopt;
+    if (invocation.command->payload == CommandPayload::FirstNumber)
+        invocation.segments = SegmentText({parsed.loopSegment});
+    if (invocation.command->payload != CommandPayload::SegmentList)
+        return std::nullopt;
+    if (parsed.segments.size() > kMaxSegments)
+        return "play takes at most " + std::to_string(kMaxSegments) +
+               " segments, the most one frame holds";
+    // A Modbus write carries one register value.
+    if (invocation.modbus && parsed.segments.size() > 1)
+        return "with --modbus, play takes one segment";
+    invocation.segments = SegmentText(parsed.segments);
+    return std::nullopt;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
+    app.set_version_flag("--version", std::string("zarqctl ") + ORVANTIS_VERSION,
+                         "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.require_subcommand(1, 1);
+    // Global options may also follow the command.
+    app.fallthrough();
+    app.footer(std::string(kFooter));
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    Parsed parsed;
+    AddOptions(app, parsed);
+    AddCommands(app, parsed);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& done) {
+        return {std::nullopt, app.exit(done)};
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, Fail(kExitUsage, std::string(error.what()) + " (see --help)")};
+    }
+    if (const std::optional<std::string> wrong = Interpret(parsed))
+        return {std::nullopt, Fail(kExitUsage, *wrong)};
+    return {parsed.invocation, kExitDone};
+}

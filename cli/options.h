@@ -1,0 +1,33 @@
+#pragma once
+// The command line of zarqctl: global options, then one command with its arguments.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct DeviceCommand;
+
+enum class Action { Ports, Scan, DeviceCommand, ConfigRead, ConfigWrite };
+
+struct Invocation {
+    std::string port;        // --port as given: "COM3" or a device path; empty: the only one
+    std::optional<int> rate; // --rate; nothing: the probe scan finds it
+    uint8_t address = 1;     // --address
+    bool modbus = false;
+    bool json = false;
+    std::string logFile; // --log; empty: none
+    Action action = Action::Ports;
+    const DeviceCommand* command = nullptr; // Action::DeviceCommand: its row
+    std::string segments;                   // play and loop: the numbers, blank-separated
+    std::string configFile;                 // config write: the file, "-" for standard input
+    bool verify = true;                     // config write without --no-verify
+};
+
+struct ParsedCommandLine {
+    std::optional<Invocation> invocation; // what to run; nothing when parsing ended it
+    int exitStatus = 0;                   // when there is nothing to run
+};
+
+// Parses the arguments. --help, --version and usage errors are printed here (a usage error
+// as one line on standard error) and end with nothing to run.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,49 @@
+#include "cli/output.h"
+
+#include "protocol/config_block.h"
+#include "protocol/device_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A message from a library or a file name may hold line breaks; an error stays one line.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::ranges::replace_if(
+        line, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return line;
+}
+
+} // namespace
+
+int Fail(int status, std::string_view message) {
+    std::fprintf(stderr, "zarqctl: %s\n", OneLine(message).c_str());
+    return status;
+}
+
+void Warn(std::string_view message) {
+    std::fprintf(stderr, "zarqctl: warning: %s\n", OneLine(message).c_str());
+}
+
+std::string HexLine(const Bytes& bytes) {
+    std::string text = HexText(bytes);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+std::string TableRates() {
+    std::string text;
+    for (const BaudEntry& entry : kBaudTable)
+        text += (text.empty() ? "" : ", ") + std::to_string(entry.rate);
+    return text;
+}
+
+void PrintJson(const Json& value) {
+    // Replacement characters rather than an exception for a name that is no UTF-8.
+    const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What zarqctl prints: its exit statuses, one-line errors, bytes in hex and JSON.
+
+#include "protocol/bytes.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+using Json = nlohmann::ordered_json;
+
+// The exit statuses, as the manual page lists them.
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitUsage = 1,    // usage or invalid input
+    kExitPort = 2,     // the port cannot be opened
+    kExitNoDevice = 3, // no device answered the scan
+    kExitNoReply = 4,  // no valid reply
+    kExitVerify = 5,   // the read-back differs from what was written
+};
+
+// Prints "zarqctl: MESSAGE" as one line on standard error; gives `status`.
+int Fail(int status, std::string_view message);
+
+// Prints "zarqctl: warning: MESSAGE" as one line on standard error.
+void Warn(std::string_view message);
+
+// The bytes as the main window shows them, without the blank after the last: "F0 01 05".
+std::string HexLine(const Bytes& bytes);
+
+// The rates of the baud table, "4800, 9600, ..., 115200", for messages.
+std::string TableRates();
+
+// The object on standard output, indented, with a final newline.
+void PrintJson(const Json& value);

@@ -1,0 +1,187 @@
+#include "cli/ports.h"
+
+#include "cli/output.h"
+#include "link/com_names.h"
+#include "link/port_description.h"
+#include "link/serial_port.h"
+#include "protocol/device_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct StateEntry {
+    PortState state;
+    const char* name; // in the JSON of `ports`
+};
+
+constexpr StateEntry kStateNames[] = {
+    {PortState::Available, "available"},
+    {PortState::Missing, "missing"},
+    {PortState::DanglingLink, "invalid-link"},
+    {PortState::NoPermission, "no-permission"},
+    {PortState::Busy, "busy"},
+    {PortState::HeldHere, "held"},
+    {PortState::Failed, "failed"},
+};
+
+const char* StateName(PortState state) {
+    const auto row = std::ranges::find(kStateNames, state, &StateEntry::state);
+    return row == std::end(kStateNames) ? "" : row->name;
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// "/dev/ttyUSB0 -> /dev/... (USB product)".
+std::string DeviceText(const PortDescription& port) {
+    std::string text = port.path;
+    if (!port.target.empty())
+        text += " -> " + port.target;
+    if (!port.product.empty())
+        text += " (" + port.product + ")";
+    return text;
+}
+
+Json Nullable(const std::string& text) {
+    return text.empty() ? Json() : Json(text);
+}
+
+PortDescription Describe(const ChosenPort& port) {
+    const int n = ComPortNumber(port.name);
+    return n != 0 ? DescribeComPort(n) : DescribePortPath(port.name);
+}
+
+void CannotOpen(const ChosenPort& port, int& exitStatus) {
+    const PortDescription description = Describe(port);
+    // It could be opened, so the line settings were refused.
+    const std::string why = description.state == PortState::Available
+                                ? "the line settings were refused (is it a serial port?)"
+                                : PortStateText(description);
+    std::string where = port.name;
+    if (description.path != port.name)
+        where += " (" + description.path + ")";
+    exitStatus = Fail(kExitPort, "cannot open " + where + ": " + why);
+}
+
+std::string RateList() {
+    std::string text;
+    for (const int rate : kScanRates)
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
+    return text;
+}
+
+} // namespace
+
+std::string PortStateText(const PortDescription& port) {
+    switch (port.state) {
+    case PortState::Available:
+        return "available";
+    case PortState::Missing:
+        return "not present";
+    case PortState::DanglingLink:
+        return "invalid link: " + port.target + " does not exist";
+    case PortState::NoPermission:
+        if (port.advice == AccessAdvice::JoinGroup)
+            return "no permission: join the group " + port.group + " (sudo usermod -aG " +
+                   port.group + " $USER, then log in again)";
+        return "no permission (" + port.owner + ":" + port.group + " " + ModeText(port.mode) +
+               "): an administrator must grant access (a udev rule)";
+    case PortState::Busy:
+        return "busy: held by another program";
+    case PortState::HeldHere:
+        return "held by this program";
+    case PortState::Failed:
+        return std::string("cannot be opened: ") + std::strerror(port.errorNumber);
+    }
+    return {};
+}
+
+std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus) {
+    if (!requested.empty()) {
+        if (ComPortNumber(requested) != 0)
+            return ChosenPort{requested, "\\\\.\\" + requested};
+        return ChosenPort{requested, requested};
+    }
+    std::vector<std::string> available;
+    std::vector<std::string> refused;
+    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+        const PortDescription port = DescribeComPort(n);
+        if (port.state == PortState::Available)
+            available.push_back(port.name);
+        else if (port.state != PortState::Missing)
+            refused.push_back(port.name + " " + PortStateText(port));
+    }
+    if (available.size() == 1)
+        return ChosenPort{available.front(), "\\\\.\\" + available.front()};
+    std::string message;
+    if (available.empty()) {
+        message = "no port can be opened";
+        for (const std::string& why : refused)
+            message += "; " + why;
+    } else {
+        message = "several ports can be opened:";
+        for (const std::string& name : available)
+            message += " " + name;
+    }
+    exitStatus = Fail(kExitUsage, message + "; name one with --port");
+    return std::nullopt;
+}
+
+std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus) {
+    if (rate) {
+        if (OpenPort(port.openPath.c_str(), *rate) == 1)
+            return rate;
+        CannotOpen(port, exitStatus);
+        return std::nullopt;
+    }
+    const ScanResult scan = ScanDeviceRate(port.openPath);
+    switch (scan.outcome) {
+    case ScanOutcome::Connected:
+        return scan.rate;
+    case ScanOutcome::Tried:
+        ClosePort();
+        exitStatus = Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
+                                             RateList() + " bit/s");
+        return std::nullopt;
+    case ScanOutcome::LineLost:
+        exitStatus = Fail(kExitNoReply, "the line of " + port.name +
+                                            " was lost during the scan (hang-up or I/O error)");
+        return std::nullopt;
+    case ScanOutcome::PortError:
+        break;
+    }
+    CannotOpen(port, exitStatus);
+    return std::nullopt;
+}
+
+int ListPorts(bool json) {
+    std::vector<PortDescription> ports;
+    for (int n = kFirstComPort; n <= kLastComPort; ++n)
+        ports.push_back(DescribeComPort(n));
+    if (json) {
+        Json list = Json::array();
+        for (const PortDescription& port : ports)
+            list.push_back({{"port", port.name},
+                            {"device", port.path},
+                            {"target", Nullable(port.target)},
+                            {"product", Nullable(port.product)},
+                            {"state", StateName(port.state)},
+                            {"reason", PortStateText(port)}});
+        PrintJson({{"ports", list}});
+        return kExitDone;
+    }
+    std::size_t width = 0;
+    for (const PortDescription& port : ports)
+        width = std::max(width, DeviceText(port).size());
+    for (const PortDescription& port : ports)
+        std::printf("%-5s  %-*s  %s\n", port.name.c_str(), static_cast<int>(width),
+                    DeviceText(port).c_str(), PortStateText(port).c_str());
+    return kExitDone;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Ports for zarqctl: the listing, the port a command uses, and opening it at its rate.
+
+#include <optional>
+#include <string>
+
+struct PortDescription;
+
+// A port as the command line named it.
+struct ChosenPort {
+    std::string name;     // "COM3" or the device path, for messages and output
+    std::string openPath; // what OpenPort takes: "\\.\COM3" or the device path
+};
+
+// The port named by --port, or the only one that can be opened now. Nothing, with the usage
+// error printed, when --port is empty and none or several can be opened.
+std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus);
+
+// Opens the port at `rate`, or finds the rate by the probe scan. The rate the device is
+// open at, or nothing with the failure printed and its exit status set.
+std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus);
+
+// The command `ports`: COM1-COM29, each with its device and state, as text or JSON.
+int ListPorts(bool json);
+
+// Why a port is not offered, in one line of English: "busy: held by another program".
+std::string PortStateText(const PortDescription& port);

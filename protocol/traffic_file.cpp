@@ -1,0 +1,53 @@
+#include "traffic_file.h"
+
+#include "traffic_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteWhole(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count > 0)
+            done += static_cast<std::size_t>(count);
+        else if (count < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TrafficFile> TrafficFile::Open(const std::string& path, std::string& error) {
+    UniqueFd file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!file) {
+        error = "cannot open the log file '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<TrafficFile> log(new TrafficFile(std::move(file), path));
+    SubscribeTraffic(log.get());
+    return log;
+}
+
+TrafficFile::TrafficFile(UniqueFd file, std::string path)
+    : m_file(std::move(file)), m_path(std::move(path)) {}
+
+TrafficFile::~TrafficFile() {
+    UnsubscribeTraffic(this);
+}
+
+void TrafficFile::Record(const TrafficRecord& record) {
+    if (WriteWhole(m_file.Fd(), FormatTrafficLine(record) + "\n") || m_failed)
+        return;
+    m_failed = true;
+    std::fprintf(stderr, "%s: cannot write to the log file '%s': %s\n",
+                 program_invocation_short_name, m_path.c_str(), std::strerror(errno));
+}

@@ -1,0 +1,285 @@
+// "通信记录" beside the main window, offscreen, against the simulator: how it opens, how it
+// fills and follows, copy, save, clear and its bound.
+
+#include "app/traffic_log_wnd.h"
+#include "app/voice_ctl_dlg.h"
+#include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "tests/app/app_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+constexpr auto kTime = R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}[+-]\d{2}:\d{2} )";
+
+// The lines shown once the event loop has run.
+QStringList Lines(const CTrafficLogWnd& log) {
+    QCoreApplication::processEvents();
+    return log.m_editLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The line after its time field matches `rest`, a regular expression.
+bool LineIs(const QString& line, const QString& rest) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(kTime + rest))
+        .match(line)
+        .hasMatch();
+}
+
+TrafficRecord Numbered(int n) {
+    return {std::chrono::system_clock::now(),
+            "COM1",
+            "/dev/pts/0",
+            9600,
+            TrafficKind::Tx,
+            Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)},
+            std::to_string(n)};
+}
+
+} // namespace
+
+class TrafficLogTest : public WindowTest {
+    Q_OBJECT
+private slots:
+    void opens_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("window menu") << false;
+        QTest::newRow("Ctrl+L") << true;
+    }
+    void opens() {
+        QFETCH(bool, byKey);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        QVERIFY(!log.isVisible());
+        if (byKey) {
+            QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        } else {
+            const QList<QAction*> items = m_window->WindowMenu()->actions();
+            const auto item =
+                std::ranges::find(items, QStringLiteral("通信记录(&L)"), &QAction::text);
+            QVERIFY(item != items.end());
+            QCOMPARE((*item)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+            (*item)->trigger();
+        }
+        QVERIFY(log.isVisible());
+        QVERIFY(log.isWindow());
+        QCOMPARE(log.windowTitle(), QStringLiteral("通信记录"));
+        QCOMPARE(log.windowModality(), Qt::NonModal);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(QFontInfo(log.m_editLog->font()).fixedPitch());
+        QCOMPARE(log.m_btnCopy->text(), QStringLiteral("复制"));
+        QCOMPARE(log.m_btnSave->text(), QStringLiteral("保存…"));
+        QCOMPARE(log.m_btnClear->text(), QStringLiteral("清除"));
+    }
+
+    // A session: the scan finds the device at 19200, two commands, a configuration read, a
+    // silent device; the newest at the bottom.
+    void fillsAsExchangesHappen() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        ZarqOptions options;
+        options.rate = 19200;
+        options.emulateLineTime = true;
+        ZarqDevice& device = m_ports->Add(1, options);
+        Connect();
+        m_window->Edit(IDC_SEGMENT)->setText(QStringLiteral("3"));
+        QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
+        m_window->m_cbProtocol->setCurrentIndex(1);
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        {
+            const MessageRecorder messages;
+            const ModalDriver settings([](QDialog& shown) {
+                static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
+                shown.close();
+            });
+            QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+            QVERIFY(settings.Seen());
+            QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
+        }
+        device.SetFaults({.silent = true});
+        m_window->m_cbProtocol->setCurrentIndex(0);
+        QTest::mouseClick(m_window->Button(IDC_STOP), Qt::LeftButton);
+
+        const QStringList lines = Lines(log);
+        const QStringList expected{
+            "COM1 9600 OPEN \\S+",
+            "COM1 9600 TX F0 00 05 00 F5",
+            "COM1 9600 RX none \\(\\d+ ms\\)",
+            "COM1 9600 CLOSE",
+            "COM1 4800 OPEN \\S+",
+            "COM1 4800 TX F0 00 05 00 F5",
+            "COM1 4800 RX none \\(\\d+ ms\\)",
+            "COM1 4800 CLOSE",
+            "COM1 14400 OPEN \\S+",
+            "COM1 14400 TX F0 00 05 00 F5",
+            "COM1 14400 RX none \\(\\d+ ms\\)",
+            "COM1 14400 CLOSE",
+            "COM1 19200 OPEN \\S+",
+            "COM1 19200 TX F0 00 05 00 F5",
+            "COM1 19200 RX F0 00 06 00 10 06 \\(\\d+ ms\\)",
+            "COM1 19200 TX F0 01 06 04 03 FE",
+            "COM1 19200 RX F0 01 06 04 00 FB \\(\\d+ ms\\)",
+            "COM1 19200 TX 01 06 00 09 00 00 59 C8",
+            "COM1 19200 RX 01 06 00 09 00 00 59 C8 \\(\\d+ ms\\)",
+            "COM1 19200 TX F0 00 05 02 F7",
+            "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
+            "闭合播放一次, 队列播放, stop on open off, RS-485 off, MP3 off, spare off\\)",
+            "COM1 19200 TX F0 01 05 0A 00",
+            "COM1 19200 RX none \\(\\d+ ms\\)",
+        };
+        QCOMPARE(lines.size(), expected.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(LineIs(lines[i], expected[i]), qPrintable(lines[i]));
+        SaveScreenshot(log, QStringLiteral("traffic_log"));
+    }
+
+    void showsALostLine() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        ZarqDevice& device = m_ports->Add(1);
+        Connect();
+        device.SetFaults({.hangUp = true});
+        const MessageRecorder messages;
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        const QStringList lines = Lines(log).mid(3); // after the scan's first rate
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(LineIs(lines[0], "COM1 9600 TX F0 01 05 09 FF"), qPrintable(lines[0]));
+        QVERIFY2(LineIs(lines[1], "COM1 9600 HANGUP"), qPrintable(lines[1]));
+        QVERIFY2(LineIs(lines[2], "COM1 9600 CLOSE"), qPrintable(lines[2]));
+    }
+
+    void followsTheEndUnlessScrolledUp() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        QScrollBar* bar = log.m_editLog->verticalScrollBar();
+        for (int n = 0; n < 200; ++n)
+            log.Record(Numbered(n));
+        QCoreApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(10);
+        for (int n = 200; n < 210; ++n)
+            log.Record(Numbered(n));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 10);
+        bar->setValue(bar->maximum());
+        log.Record(Numbered(210));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void copiesTheSelectionOrAll() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        for (int n = 0; n < 3; ++n)
+            log.Record(Numbered(n));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        // Lines not shown yet are copied too.
+        QTest::mouseClick(log.m_btnCopy, Qt::LeftButton);
+        QCOMPARE(clipboard->text(), log.m_editLog->toPlainText());
+        QCOMPARE(clipboard->text().count(QLatin1Char('\n')), 2);
+        QTextCursor cursor(log.m_editLog->document()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        log.m_editLog->setTextCursor(cursor);
+        QTest::mouseClick(log.m_btnCopy, Qt::LeftButton);
+        QCOMPARE(clipboard->text(), Lines(log)[1]);
+        QVERIFY(clipboard->text().endsWith(QStringLiteral("(1)")));
+    }
+
+    void savesToATextFileWithoutBlocking() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        for (int n = 0; n < 3; ++n)
+            log.Record(Numbered(n));
+        QTest::mouseClick(log.m_btnSave, Qt::LeftButton);
+        // The click returned: the file dialog is open, modal to the log window only.
+        auto* dialog = log.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("traffic.txt"));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // as "保存" does
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QStringList lines = Lines(log);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join(QLatin1Char('\n')) + "\n");
+    }
+
+    void aFailedSaveIsTold() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.Record(Numbered(1));
+        const MessageRecorder messages;
+        const QTemporaryDir dir;
+        QVERIFY(!log.SaveTo(dir.filePath(QStringLiteral("no-such-folder/traffic.txt"))));
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].startsWith(QStringLiteral("无法保存通信记录：")),
+                 qPrintable(messages.texts[0]));
+    }
+
+    void clears() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.Record(Numbered(1));
+        QTest::mouseClick(log.m_btnClear, Qt::LeftButton);
+        QCOMPARE(log.m_editLog->toPlainText(), QString());
+    }
+
+    void keepsTheNewestRecords() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        log.ShowAction()->trigger();
+        // In two batches: the lines still waiting are bounded, and so is the view.
+        const int total = CTrafficLogWnd::kMaxRecords + 5;
+        for (int n = 1; n <= total; ++n) {
+            log.Record(Numbered(n));
+            if (n == 6000)
+                QCoreApplication::processEvents();
+        }
+        const QStringList lines = Lines(log);
+        QCOMPARE(log.m_editLog->blockCount(), CTrafficLogWnd::kMaxRecords);
+        QCOMPARE(lines.size(), CTrafficLogWnd::kMaxRecords);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("(6)")), qPrintable(lines.first()));
+        QVERIFY2(lines.last().endsWith(QStringLiteral("(%1)").arg(total)),
+                 qPrintable(lines.last()));
+    }
+
+    // Nobody reads a closed window, so nothing is recorded for it; shown again, it goes on.
+    void recordsOnlyWhileShown() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        m_ports->Add(1);
+        Connect();
+        QVERIFY(Lines(log).isEmpty());
+        log.ShowAction()->trigger();
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(Lines(log).size(), 2);
+        log.close();
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(Lines(log).size(), 2);
+        log.ShowAction()->trigger();
+        QTest::mouseClick(m_window->Button(IDC_NEXT), Qt::LeftButton);
+        const QStringList lines = Lines(log);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(LineIs(lines[2], "COM1 9600 TX F0 01 05 07 FD"), qPrintable(lines[2]));
+    }
+};
+
+QTEST_MAIN(TrafficLogTest)
+#include "traffic_log_test.moc"

@@ -1,0 +1,95 @@
+// The JSON of the configuration: every block the settings dialogs can write comes back from
+// its JSON byte for byte.
+
+#include "cli/config_json.h"
+#include "tests/support/unified_settings_cases.h"
+
+#include <gtest/gtest.h>
+#include <iomanip>
+
+namespace {
+
+void Expect21BytesBack(const ConfigBlock& block) {
+    const Json json = ConfigToJson(block);
+    std::string error;
+    const std::optional<ConfigBlock> back = ConfigFromJsonText(json.dump(), error);
+    ASSERT_TRUE(back.has_value()) << error << "\n" << json.dump();
+    EXPECT_EQ(*back, block) << json.dump();
+}
+
+// The unified dialog writes queue also when the play list has no selection, and the stop
+// box as it is even where it is hidden.
+TEST(ConfigJson, EveryUnifiedBlockOfTheDialogComesBack) {
+    int count = 0;
+    ForEveryUnifiedSetting([&](const UnifiedSettings& settings) {
+        Expect21BytesBack(EncodeUnifiedBlock(settings));
+        ++count;
+    });
+    EXPECT_EQ(count, 7 * 16 * 3 * 16);
+}
+
+// What the per-channel dialog can write: for each input one of the five modes or none, one
+// of the three play controls and the stop box. Every input takes every one of the 36
+// combinations at least once, next to varied neighbours.
+TEST(ConfigJson, PerChannelBlocksOfTheDialogComeBack) {
+    constexpr InputMode kModes[] = {InputMode::CloseOnce,  InputMode::CloseLoop,
+                                    InputMode::OpenOnce,   InputMode::OpenLoop,
+                                    InputMode::ChangeOnce, InputMode::None};
+    constexpr int kCombinations = 6 * 3 * 2;
+    for (int round = 0; round < kCombinations * 3; ++round) {
+        ChannelSettings settings;
+        settings.baudCode = kBaudTable[static_cast<std::size_t>(round) % kBaudTable.size()].code;
+        settings.deviceId = static_cast<uint8_t>(round * 11);
+        for (int n = 0; n < kInputCount; ++n) {
+            const int combination = (round + n * (round / kCombinations + 1)) % kCombinations;
+            ChannelInput& input = settings.inputs[static_cast<std::size_t>(n)];
+            input.mode = kModes[combination % 6];
+            input.playControl = static_cast<PlayControl>(combination / 6 % 3);
+            input.stopOnOpen = combination / 18 != 0;
+        }
+        settings.rs485Flag = round % 2 != 0;
+        settings.mp3Flag = round % 3 != 0;
+        settings.spareFlag = round % 5 != 0;
+        Expect21BytesBack(EncodeChannelBlock(settings));
+    }
+}
+
+TEST(ConfigJson, BlockFieldIsTheBytesAndIsNotRead) {
+    const ConfigBlock factory{{0x39, 0xB8, 0x01, 0x80}};
+    Json json = ConfigToJson(factory);
+    EXPECT_EQ(json["block"], "39 B8 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    json["block"] = "FF FF";
+    std::string error;
+    EXPECT_EQ(ConfigFromJsonText(json.dump(), error), factory) << error;
+    json.erase("block");
+    EXPECT_EQ(ConfigFromJsonText(json.dump(), error), factory) << error;
+}
+
+// The per-channel form lists inputs 1 to 16 in order, whatever the unified flags byte holds.
+TEST(ConfigJson, PerChannelFormListsTheInputsInOrder) {
+    ChannelSettings settings;
+    settings.baudCode = 0xB8;
+    settings.inputs[0].mode = InputMode::OpenLoop;
+    settings.inputs[15].playControl = PlayControl::NoSample;
+    settings.inputs[15].stopOnOpen = true;
+    const Json json = ConfigToJson(EncodeChannelBlock(settings));
+    EXPECT_EQ(json["form"], "per-channel");
+    EXPECT_FALSE(json.contains("mode"));
+    ASSERT_EQ(json["inputs"].size(), 16u);
+    EXPECT_EQ(json["inputs"][0],
+              Json({{"mode", "open-loop"}, {"play", "queue"}, {"stop_on_open", false}}));
+    EXPECT_EQ(json["inputs"][15],
+              Json({{"mode", "close-once"}, {"play", "no-sample"}, {"stop_on_open", true}}));
+}
+
+TEST(ConfigJson, RateOutsideTheTableReadsAsNull) {
+    UnifiedSettings settings;
+    settings.baudCode = 0x71;
+    const Json json = ConfigToJson(EncodeUnifiedBlock(settings));
+    EXPECT_TRUE(json["baud"].is_null());
+    std::string error;
+    EXPECT_FALSE(ConfigFromJsonText(json.dump(), error).has_value());
+    EXPECT_NE(error.find("\"baud\""), std::string::npos) << error;
+}
+
+} // namespace

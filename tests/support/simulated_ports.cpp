@@ -1,0 +1,37 @@
+#include "tests/support/simulated_ports.h"
+
+#include "link/serial_port.h"
+
+#include <cstdlib>
+#include <system_error>
+
+SimulatedPorts::SimulatedPorts() {
+    char pattern[] = "/tmp/orvantis-ports-XXXXXX";
+    if (mkdtemp(pattern) != nullptr)
+        m_dir = pattern;
+    setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
+}
+
+SimulatedPorts::~SimulatedPorts() {
+    ClosePort();
+    m_devices.clear();
+    unsetenv("ORVANTIS_PORT_DIR");
+    std::error_code ignored;
+    if (!m_dir.empty())
+        std::filesystem::remove_all(m_dir, ignored);
+}
+
+ZarqDevice& SimulatedPorts::Add(int n, ZarqOptions options) {
+    auto& device = *m_devices.emplace_back(std::make_unique<ZarqDevice>(std::move(options)));
+    if (device.Start())
+        Link(n, device.SlavePath());
+    return device;
+}
+
+void SimulatedPorts::Link(int n, const std::string& target) {
+    std::filesystem::create_symlink(target, PathOf(n));
+}
+
+std::string SimulatedPorts::PathOf(int n) const {
+    return (m_dir / ("COM" + std::to_string(n))).string();
+}

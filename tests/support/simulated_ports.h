@@ -1,0 +1,28 @@
+#pragma once
+// A folder of COM names for ORVANTIS_PORT_DIR, each linked to a simulated device: only the
+// names linked here exist.
+
+#include "sim/zarq_device.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SimulatedPorts {
+public:
+    SimulatedPorts();  // points ORVANTIS_PORT_DIR at a fresh folder
+    ~SimulatedPorts(); // closes the tool's port, stops the devices, removes the folder
+    SimulatedPorts(const SimulatedPorts&) = delete;
+    SimulatedPorts& operator=(const SimulatedPorts&) = delete;
+
+    // Starts a device and links COMn to its port.
+    ZarqDevice& Add(int n, ZarqOptions options = {});
+    void Link(int n, const std::string& target);
+    std::string PathOf(int n) const;
+    const std::filesystem::path& Dir() const { return m_dir; }
+
+private:
+    std::filesystem::path m_dir;
+    std::vector<std::unique_ptr<ZarqDevice>> m_devices;
+};
