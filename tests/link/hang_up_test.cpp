@@ -51,7 +51,7 @@ const HangUpCase kHangUps[] = {
 
 struct Outcome {
     bool succeeded;
-    bool lineLost; // for the scan: no port could be opened any more
+    bool lineLost; // for the scan: its outcome, with no port left open
 };
 
 Outcome RunExchange(Exchange exchange, const std::string& path) {
@@ -73,7 +73,7 @@ Outcome RunExchange(Exchange exchange, const std::string& path) {
     case Exchange::Scan: {
         const ScanResult result = ScanDeviceRate(path);
         return {result.outcome == ScanOutcome::Connected,
-                result.outcome == ScanOutcome::PortError && !g_hPort};
+                result.outcome == ScanOutcome::LineLost && !g_hPort};
     }
     }
     return {};
