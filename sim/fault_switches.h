@@ -22,11 +22,12 @@ struct FaultSwitches {
     bool staleWriteAck = false;   // kStaleWriteAck after each reply
     bool zeroReply = false;       // every byte of a reply 00, as noise or a line break gives
     bool hangUp = false;          // closes the master at the next request
+    int hangUpAfter = -1; // sends K bytes of the next reply, closes the master once they are read
     bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 
 // The reply as the switches garble it: zeroed, corrupted, then truncated, then the stray
 // bytes before it and the trailing bytes and the stale acknowledgement after it. Silence,
-// delay and hang-up are the sender's.
+// delay and hang-ups are the sender's.
 Bytes ApplyFaults(Bytes reply, const FaultSwitches& faults);

@@ -34,6 +34,11 @@ int PseudoTerminal::LineSpeed() const {
     return ReadLineSpeed(m_master.Fd());
 }
 
+int PseudoTerminal::SlaveInputQueued() const {
+    int queued = 0;
+    return ioctl(m_slaveKeeper.Fd(), FIONREAD, &queued) == 0 ? queued : -1;
+}
+
 void PseudoTerminal::ClearStaleExclusive() const {
     const int keeper = m_slaveKeeper.Fd();
     int exclusive = 0;

@@ -23,6 +23,9 @@ public:
     // holds the port's lock. For an idle loop; cheap when the mode is not set.
     void ClearStaleExclusive() const;
 
+    // Bytes written to the master that the tool has not read yet, or -1.
+    int SlaveInputQueued() const;
+
     // Closes the master: the slave side sees a hang-up.
     void CloseMaster() { m_master.Reset(); }
 

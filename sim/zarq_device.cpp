@@ -13,21 +13,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kMinFrameGap = std::chrono::milliseconds(5);
+constexpr auto kErrorPause = std::chrono::milliseconds(5);
 constexpr auto kIdleCheck = std::chrono::milliseconds(150);
 constexpr auto kWriteTimeout = std::chrono::seconds(1);
-// Longer than any frame of either protocol: a stream without pauses is cut here.
-constexpr std::size_t kMaxFrameSize = 512;
+// How long a cut-short reply may wait to be read before the line goes anyway, and how
+// often the device looks.
+constexpr auto kHangUpReadWait = std::chrono::milliseconds(100);
+constexpr auto kHangUpCheck = std::chrono::milliseconds(1);
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
-
-// A real device ends a frame after 3.5 character times of silence; a pseudo-terminal moves
-// bytes in bursts, so the gap is never shorter than a few milliseconds.
-Clock::duration FrameGap(int lineSpeed) {
-    if (lineSpeed <= 0)
-        return kMinFrameGap;
-    const auto charTimes = std::chrono::microseconds(35LL * 1'000'000 / lineSpeed);
-    return std::max<Clock::duration>(charTimes, kMinFrameGap);
-}
 
 Clock::duration LineTime(std::size_t byteCount, int rate) {
     if (rate <= 0)
@@ -100,8 +93,6 @@ void ZarqDevice::Stop() {
 }
 
 void ZarqDevice::Run() {
-    ReceivedFrame pending;
-    Clock::time_point lastByte;
     Clock::time_point nextIdleCheck = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
@@ -109,48 +100,58 @@ void ZarqDevice::Run() {
             m_pty->ClearStaleExclusive();
             nextIdleCheck = now + kIdleCheck;
         }
-        Clock::time_point wakeAt = nextIdleCheck;
-        if (!pending.bytes.empty())
-            wakeAt = std::min(wakeAt, lastByte + FrameGap(pending.lineSpeed));
-
-        std::array<pollfd, 2> fds{
-            {{m_wakeFd, POLLIN, 0}, {m_pty->IsOpen() ? m_pty->MasterFd() : -1, POLLIN, 0}}};
-        const int ready = poll(fds.data(), fds.size(), PollTimeout(wakeAt - now));
+        const int master = m_pty->IsOpen() ? m_pty->MasterFd() : -1;
+        const short events = m_outgoing ? POLLIN | POLLOUT : POLLIN;
+        std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0}, {master, events, 0}}};
+        const int ready = poll(fds.data(), fds.size(), PollTimeout(NextWake(nextIdleCheck) - now));
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents != 0)
             return;
-        if (!pending.bytes.empty() && Clock::now() - lastByte >= FrameGap(pending.lineSpeed))
-            Serve(std::exchange(pending, {}));
-        if (!m_pty->IsOpen())
-            continue; // hung up while serving
-        if (fds[1].revents & POLLIN) {
-            std::array<uint8_t, 512> chunk{};
-            const ssize_t count = read(fds[1].fd, chunk.data(), chunk.size());
-            if (count > 0) {
-                const int speed = m_pty->LineSpeed();
-                // A new rate means the tool has reopened the port: a new frame.
-                if (!pending.bytes.empty() && speed != pending.lineSpeed)
-                    Serve(std::exchange(pending, {}));
-                pending.lineSpeed = speed;
-                pending.bytes.insert(pending.bytes.end(), chunk.begin(), chunk.begin() + count);
-                lastByte = Clock::now();
-                while (const std::size_t whole = WholeRequestLength(pending.bytes)) {
-                    ReceivedFrame request{
-                        Bytes(pending.bytes.begin(), pending.bytes.begin() + whole), speed};
-                    pending.bytes.erase(pending.bytes.begin(), pending.bytes.begin() + whole);
-                    Serve(std::move(request));
-                }
-                if (pending.bytes.size() >= kMaxFrameSize)
-                    Serve(std::exchange(pending, {}));
-            }
-        } else if (fds[1].revents != 0 && !PauseFor(kMinFrameGap)) {
+        const bool readable = (fds[1].revents & POLLIN) != 0;
+        const int received = readable ? ReadInput() : 0;
+        const bool failed = received < 0 || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL));
+        if (failed && received <= 0 && !PauseFor(kErrorPause))
             return; // an error state of the master: do not spin on it
-        }
+        // Bytes that were waiting have arrived already: only a drained line can be silent.
+        if (received <= 0)
+            if (std::optional<ReceivedFrame> frame = m_cutter.CutAtSilence(Clock::now()))
+                Serve(std::move(*frame), Clock::now());
+        SendDue(Clock::now());
+        HangUpOnceRead(Clock::now());
     }
 }
 
-void ZarqDevice::Serve(ReceivedFrame frame) {
+Clock::time_point ZarqDevice::NextWake(Clock::time_point idleCheck) const {
+    Clock::time_point wakeAt = idleCheck;
+    if (const std::optional<Clock::time_point> silence = m_cutter.SilenceEnd())
+        wakeAt = std::min(wakeAt, *silence);
+    if (m_hangUp)
+        wakeAt = std::min(wakeAt, Clock::now() + kHangUpCheck);
+    if (m_outgoing)
+        wakeAt = std::min(wakeAt, m_outgoing->deadline);
+    else if (!m_replyQueue.empty())
+        wakeAt = std::min(wakeAt, m_replyQueue.front().due);
+    return wakeAt;
+}
+
+int ZarqDevice::ReadInput() {
+    std::array<uint8_t, kMaxFrameSize> chunk{};
+    const ssize_t count = read(m_pty->MasterFd(), chunk.data(), chunk.size());
+    if (count <= 0)
+        return count < 0 && errno != EAGAIN && errno != EINTR ? -1 : 0;
+    const Clock::time_point at = Clock::now();
+    const int speed = m_pty->LineSpeed();
+    for (ReceivedFrame& frame :
+         m_cutter.Take(std::span(chunk.data(), static_cast<std::size_t>(count)), speed, at)) {
+        Serve(std::move(frame), at);
+        if (!m_pty->IsOpen())
+            break; // hung up while serving
+    }
+    return static_cast<int>(count);
+}
+
+void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
     DeviceAnswer answer;
     FaultSwitches faults;
     int rate = 0;
@@ -169,20 +170,16 @@ void ZarqDevice::Serve(ReceivedFrame frame) {
         else
             answer = {{}, "ignored at a wrong rate"};
         faults = m_faults;
-        m_frames.push_back(frame);
     }
-    m_changed.notify_all();
-    Log("<- " + HexText(frame.bytes) + " at " + std::to_string(frame.lineSpeed) +
-        " bit/s: " + answer.log);
+    if (Logs())
+        Log("<- " + HexText(frame.bytes) + " at " + std::to_string(frame.lineSpeed) +
+            " bit/s: " + answer.log);
+    const std::size_t requestSize = frame.bytes.size();
+    const int lineSpeed = frame.lineSpeed;
+    Record(std::move(frame));
 
     if (faults.hangUp) {
-        m_pty->CloseMaster();
-        {
-            std::lock_guard lock(m_mutex);
-            m_hungUp = true;
-        }
-        m_changed.notify_all();
-        Log("hung up");
+        HangUp();
         return;
     }
     if (answer.reply.empty())
@@ -191,42 +188,113 @@ void ZarqDevice::Serve(ReceivedFrame frame) {
         Log("-> nothing (silent)");
         return;
     }
-    const Bytes reply = ApplyFaults(std::move(answer.reply), faults);
+    Bytes reply = ApplyFaults(std::move(answer.reply), faults);
+    const bool hangUpAfter = faults.hangUpAfter >= 0;
+    if (hangUpAfter) {
+        reply.resize(std::min(reply.size(), static_cast<std::size_t>(faults.hangUpAfter)));
+        // Once: the line is gone after this reply.
+        std::lock_guard lock(m_mutex);
+        m_faults.hangUpAfter = -1;
+    }
     Clock::duration delay = faults.extraDelay;
     if (m_options.emulateLineTime)
-        delay += LineTime(frame.bytes.size() + reply.size(), rate) + m_options.turnaround;
-    if (!PauseFor(delay))
-        return;
-    if (!SendReply(reply)) {
-        Log("-> reply not taken by the line");
-        return;
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_replies;
-    }
-    m_changed.notify_all();
-    Log("-> " + HexText(reply));
+        delay += LineTime(requestSize + reply.size(), rate) + m_options.turnaround;
+    // One reply after the other, as a device that handles one request at a time.
+    m_lastReplyDue = std::max(at, m_lastReplyDue) + delay;
+    m_replyQueue.push_back({std::move(reply), lineSpeed, m_lastReplyDue, hangUpAfter});
 }
 
-bool ZarqDevice::SendReply(const Bytes& reply) {
-    const Clock::time_point deadline = Clock::now() + kWriteTimeout;
-    std::size_t sent = 0;
-    while (sent < reply.size()) {
-        const ssize_t count = write(m_pty->MasterFd(), reply.data() + sent, reply.size() - sent);
+void ZarqDevice::Record(ReceivedFrame frame) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_frames.push_back(std::move(frame));
+        if (m_frames.size() > m_options.frameRecordLimit)
+            m_frames.pop_front();
+        ++m_frameCount;
+    }
+    m_changed.notify_all();
+}
+
+void ZarqDevice::HangUp() {
+    {
+        // Set first: whoever sees the line go finds HungUp() true.
+        std::lock_guard lock(m_mutex);
+        m_hungUp = true;
+    }
+    m_pty->CloseMaster();
+    m_cutter = {};
+    m_replyQueue.clear();
+    m_outgoing.reset();
+    m_hangUp.reset();
+    m_changed.notify_all();
+    Log("hung up");
+}
+
+void ZarqDevice::SendDue(Clock::time_point now) {
+    while (m_pty->IsOpen() && (m_outgoing || StartNextReply(now)))
+        if (!WriteOutgoing(now))
+            return;
+}
+
+bool ZarqDevice::StartNextReply(Clock::time_point now) {
+    while (m_pty->IsOpen() && !m_replyQueue.empty() && m_replyQueue.front().due <= now) {
+        PendingReply next = std::move(m_replyQueue.front());
+        m_replyQueue.pop_front();
+        const int speed = m_pty->LineSpeed();
+        if (speed != next.lineSpeed) {
+            if (!m_options.garbageAtWrongRate) {
+                Log("-> nothing: the line changed to " + std::to_string(speed) +
+                    " bit/s before the reply was due");
+                if (next.hangUpAfter)
+                    HangUp();
+                continue;
+            }
+            next.bytes = GarbleAtWrongRate(next.bytes);
+        }
+        m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout, next.hangUpAfter};
+        return true;
+    }
+    return false;
+}
+
+bool ZarqDevice::WriteOutgoing(Clock::time_point now) {
+    Outgoing& out = *m_outgoing;
+    while (out.sent < out.bytes.size()) {
+        const ssize_t count =
+            write(m_pty->MasterFd(), out.bytes.data() + out.sent, out.bytes.size() - out.sent);
         if (count > 0) {
-            sent += static_cast<std::size_t>(count);
+            out.sent += static_cast<std::size_t>(count);
             continue;
         }
-        if (count < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0}, {m_pty->MasterFd(), POLLOUT, 0}}};
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline || poll(fds.data(), fds.size(), PollTimeout(deadline - now)) <= 0 ||
-            fds[0].revents != 0)
-            return false;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if ((count == 0 || errno == EAGAIN) && now < out.deadline)
+            return false; // the line's queue is full: wait for room
+        Log("-> reply not taken by the line");
+        break;
     }
+    if (out.sent == out.bytes.size() && !out.bytes.empty()) {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_replies;
+        }
+        m_changed.notify_all();
+        if (Logs())
+            Log("-> " + HexText(out.bytes));
+    }
+    if (out.hangUpAfter)
+        m_hangUp = PendingHangUp{now + kHangUpReadWait, false};
+    m_outgoing.reset();
     return true;
+}
+
+void ZarqDevice::HangUpOnceRead(Clock::time_point now) {
+    if (!m_hangUp)
+        return;
+    const int queued = m_pty->SlaveInputQueued();
+    m_hangUp->seenQueued = m_hangUp->seenQueued || queued > 0;
+    if ((m_hangUp->seenQueued && queued <= 0) || now >= m_hangUp->latest)
+        HangUp();
 }
 
 bool ZarqDevice::PauseFor(std::chrono::nanoseconds duration) const {
@@ -256,17 +324,23 @@ std::string ZarqDevice::SlavePath() const {
 
 std::vector<ReceivedFrame> ZarqDevice::Frames() const {
     std::lock_guard lock(m_mutex);
-    return m_frames;
+    return {m_frames.begin(), m_frames.end()};
+}
+
+std::size_t ZarqDevice::FrameCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameCount;
 }
 
 void ZarqDevice::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
+    m_frameCount = 0;
 }
 
 bool ZarqDevice::WaitForFrames(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_frames.size() >= count; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_frameCount >= count; });
 }
 
 std::size_t ZarqDevice::ReplyCount() const {

@@ -3,10 +3,9 @@
 // thread of its own. The tool (or a test) opens SlavePath() as its serial port.
 //
 // How it listens:
-// - A frame ends as soon as it is a whole request by its own framing (a plain frame with its
-//   length and sum, an 8-byte Modbus request with its CRC), as a real device's parser sees
-//   it; anything else ends after a silence of max(3.5 character times, 5 ms), a change of
-//   the far side's line speed or 512 bytes. Every frame is recorded with its speed.
+// - Its receiver keeps reading while a reply waits to be sent, and cuts the bytes into frames
+//   as frame_cutter.h says: a silence is counted from the bytes' arrival. Frames are recorded
+//   with their speed; the record keeps the newest frameRecordLimit of them.
 // - It decodes a frame only while the far side's line speed equals its active rate;
 //   otherwise it stays silent (or, with garbageAtWrongRate, answers with scrambled bytes as
 //   a mismatched UART would).
@@ -22,12 +21,16 @@
 //   most 255 is echoed and acted on like the plain command; another register gives
 //   exception 02, a larger value exception 03, another function exception 01.
 // - Everything else (bad sum or CRC, other addresses, unknown commands): silence.
+// - Replies go out in the order of their requests. A reply that becomes due after the far
+//   side changed its line speed since the request is not sent (with garbageAtWrongRate: sent
+//   scrambled), as a UART at the old rate would garble it.
 // - A written rate or ID becomes active only after PowerCycle().
 
 #include "protocol/bytes.h"
 #include "protocol/config_block.h"
 #include "sim/device_answer.h"
 #include "sim/fault_switches.h"
+#include "sim/frame_cutter.h"
 #include "sim/playback.h"
 #include "sim/pseudo_terminal.h"
 
@@ -35,6 +38,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,14 +59,10 @@ struct ZarqOptions {
     bool emulateLineTime = false;
     std::chrono::milliseconds turnaround{0};
     FaultSwitches faults;
+    // Frames() keeps the newest this many frames; FrameCount() and WaitForFrames count all.
+    std::size_t frameRecordLimit = 64;
     // One line for each request and what the device did; called on the device's thread.
     std::function<void(std::string_view)> log;
-};
-
-struct ReceivedFrame {
-    Bytes bytes;
-    int lineSpeed = -1; // the far side's rate while the frame arrived, bit/s
-    friend bool operator==(const ReceivedFrame&, const ReceivedFrame&) = default;
 };
 
 class ZarqDevice {
@@ -81,10 +81,13 @@ public:
     // The port to open, such as /dev/pts/7; empty before Start().
     std::string SlavePath() const;
 
-    // Every frame received since start (or ClearFrames), oldest first.
+    // The newest frames received since start (or ClearFrames), at most frameRecordLimit of
+    // them, oldest first.
     std::vector<ReceivedFrame> Frames() const;
+    // How many frames were received since start (or ClearFrames), recorded or not.
+    std::size_t FrameCount() const;
     void ClearFrames();
-    // Waits until at least `count` frames are recorded; false on time-out.
+    // Waits until at least `count` frames were received; false on time-out.
     bool WaitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
     // Number of replies written so far (including faulty ones), and waiting for them.
     std::size_t ReplyCount() const;
@@ -104,15 +107,43 @@ public:
 
     PlaybackState Playback() const;
 
-    // True once the master was closed by the hang-up fault.
+    // True once the master was closed by a hang-up fault.
     bool HungUp() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingReply {
+        Bytes bytes;
+        int lineSpeed; // the far side's rate when the request came
+        Clock::time_point due;
+        bool hangUpAfter; // the line is closed once the bytes are read
+    };
+    struct Outgoing {
+        Bytes bytes;
+        std::size_t sent;
+        Clock::time_point deadline;
+        bool hangUpAfter;
+    };
+
     void Run();
-    void Serve(ReceivedFrame frame);
-    bool SendReply(const Bytes& reply);
+    Clock::time_point NextWake(Clock::time_point idleCheck) const;
+    // Reads what the line has and serves the frames it completes; the byte count, or -1.
+    int ReadInput();
+    void Serve(ReceivedFrame frame, Clock::time_point at);
+    void Record(ReceivedFrame frame);
+    void HangUp();
+    // After a reply cut short by the hang-up fault: the tool reads what came, then the line
+    // goes; a hang-up would discard unread bytes.
+    void HangUpOnceRead(Clock::time_point now);
+    // Moves due replies to the line until one has to wait for room or its time.
+    void SendDue(Clock::time_point now);
+    bool StartNextReply(Clock::time_point now);
+    // True when the outgoing reply is done with (sent or given up), false while it waits.
+    bool WriteOutgoing(Clock::time_point now);
     // Waits, but returns false at once when Stop() is called.
     bool PauseFor(std::chrono::nanoseconds duration) const;
+    bool Logs() const { return static_cast<bool>(m_options.log); }
     void Log(const std::string& line) const;
 
     const ZarqOptions m_options;
@@ -120,12 +151,24 @@ private:
     std::thread m_thread;
     int m_wakeFd = -1; // eventfd: Stop() wakes the thread
 
+    // The device thread's own.
+    FrameCutter m_cutter;
+    std::deque<PendingReply> m_replyQueue;
+    std::optional<Outgoing> m_outgoing;
+    Clock::time_point m_lastReplyDue;
+    struct PendingHangUp {
+        Clock::time_point latest;
+        bool seenQueued; // the reply reached the tool's queue
+    };
+    std::optional<PendingHangUp> m_hangUp;
+
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::string m_slavePath;
     DeviceState m_state;
     FaultSwitches m_faults;
-    std::vector<ReceivedFrame> m_frames;
+    std::deque<ReceivedFrame> m_frames;
+    std::size_t m_frameCount = 0;
     std::size_t m_replies = 0;
     bool m_hungUp = false;
 };

@@ -20,7 +20,7 @@ struct Option {
 
 constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
 
-constexpr std::array<Option, 15> kOptions{{
+constexpr std::array<Option, 16> kOptions{{
     {"--rate", "BPS", 4800, 115200,
      [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
      "4800/9600/14400/19200/38400/57600/115200 (9600)"},
@@ -62,6 +62,9 @@ constexpr std::array<Option, 15> kOptions{{
     {"--forget-writes", "", 0, 0,
      [](SimCommandLine& l, long long) { l.device.faults.forgetWrites = true; },
      "fault: acknowledge configuration writes, store nothing"},
+    {"--hang-up-after", "K", 0, kMaxFillerBytes,
+     [](SimCommandLine& l, long long v) { l.device.faults.hangUpAfter = static_cast<int>(v); },
+     "fault: close the line after K bytes of the first reply"},
 }};
 
 bool IsTableRate(long long rate) {

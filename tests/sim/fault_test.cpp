@@ -149,4 +149,20 @@ TEST_F(DeviceTest, HangUpFailsTheLink) {
     EXPECT_EQ(ReadPort(&byte, 1), -1);
 }
 
+// The line goes after part of one reply, as an adapter pulled mid-reply: the tool gets the
+// bytes before the hang-up, then the lost line.
+TEST_F(DeviceTest, HangUpAfterPartOfAReply) {
+    StartDevice();
+    m_device->SetFaults({.hangUpAfter = 3});
+    ASSERT_TRUE(Open(9600));
+    Send(Bytes(kProbeRequest.begin(), kProbeRequest.end()));
+    std::array<uint8_t, 6> reply{};
+    EXPECT_EQ(ReadPort(reply.data(), 6), -1);
+    EXPECT_TRUE(PortLineLost());
+    EXPECT_EQ(reply, (std::array<uint8_t, 6>{0xF0, 0x00, 0x06, 0, 0, 0}));
+    EXPECT_TRUE(m_device->HungUp());
+    EXPECT_EQ(m_device->ReplyCount(), 1u);
+    EXPECT_EQ(m_device->Faults().hangUpAfter, -1); // once
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include "protocol/config_exchange.h"
 
 #include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 
 namespace {
@@ -159,6 +162,90 @@ TEST_F(DeviceTest, LineTimeDelaysTheReply) {
     EXPECT_EQ(ReadPort(reply.data(), 6), 6);
     EXPECT_EQ(reply, kProbeReply);
 }
+
+// A device that answers late: the tool has moved on to the next rate of the scan by then.
+struct LateCase {
+    const char* name;
+    bool garbageAtWrongRate;
+};
+
+void PrintTo(const LateCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LateReply : public ::testing::TestWithParam<LateCase>, public DeviceFixture {
+protected:
+    // The device's thread writes to the log below: it ends before the log does.
+    ~LateReply() override { m_device.reset(); }
+
+    void StartLateDevice() {
+        ZarqOptions options;
+        options.emulateLineTime = true;
+        options.turnaround = std::chrono::milliseconds(130);
+        options.garbageAtWrongRate = GetParam().garbageAtWrongRate;
+        options.log = [this](std::string_view line) {
+            std::lock_guard lock(m_logMutex);
+            m_log.emplace_back(line);
+        };
+        StartDevice(options);
+    }
+
+    bool Logged(std::string_view part) {
+        std::lock_guard lock(m_logMutex);
+        return std::ranges::any_of(
+            m_log, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+};
+
+// A UART at the old rate garbles the reply: the far side at the new rate never sees it whole.
+TEST_P(LateReply, ReplyDueAfterARateChangeIsNeverSentWhole) {
+    StartLateDevice();
+    ASSERT_TRUE(Open(9600));
+    Send(Bytes(kProbeRequest.begin(), kProbeRequest.end()));
+    ASSERT_TRUE(m_device->WaitForFrames(1, kWaitLimit));
+    ASSERT_TRUE(Open(4800));
+    if (GetParam().garbageAtWrongRate) {
+        ASSERT_TRUE(m_device->WaitForReplies(1, kWaitLimit));
+        std::array<uint8_t, kProbeReply.size()> seen{};
+        EXPECT_EQ(ReadPort(seen.data(), static_cast<int>(seen.size())), 6);
+        EXPECT_EQ(std::ranges::count(seen, kStartByte), 0);
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return Logged("before the reply was due"); }));
+        uint8_t byte = 0;
+        EXPECT_EQ(ReadPort(&byte, 1), 0);
+        EXPECT_EQ(m_device->ReplyCount(), 0u);
+    }
+    // The device is not stuck: back at its rate it answers again.
+    const std::size_t replies = m_device->ReplyCount();
+    ASSERT_TRUE(Open(9600));
+    Send(Bytes(kProbeRequest.begin(), kProbeRequest.end()));
+    ASSERT_TRUE(m_device->WaitForReplies(replies + 1, kWaitLimit));
+    std::array<uint8_t, kProbeReply.size()> reply{};
+    EXPECT_EQ(ReadPort(reply.data(), static_cast<int>(reply.size())), 6);
+    EXPECT_EQ(reply, kProbeReply);
+}
+
+// The scan must not take a 9600 bit/s device that answers too late for a 4800 bit/s one.
+TEST_P(LateReply, ScanTakesNoLateDeviceForTheNextRate) {
+    StartLateDevice();
+    for (const int rate : kScanOrder) {
+        ASSERT_TRUE(Open(rate));
+        // The 9600 probe may still be answered in time on a slow machine; no other may.
+        if (rate != 9600)
+            EXPECT_FALSE(Probe()) << "identified at " << rate;
+        else
+            Probe();
+        ClosePort();
+    }
+}
+
+const LateCase kLateCases[] = {{"Silent", false}, {"Garbled", true}};
+
+INSTANTIATE_TEST_SUITE_P(RateChange, LateReply, ::testing::ValuesIn(kLateCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 bool ExclusiveModeSet(const std::string& path) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));

@@ -1,0 +1,13 @@
+#pragma once
+// What both configuration exchanges must do with any far side.
+
+#include "fuzz/fuzz_port.h"
+#include "protocol/bytes.h"
+
+#include <chrono>
+#include <cstdint>
+
+// A reply is taken exactly when the bytes read are `size` bytes with the header F0 00 size
+// `command` and a right frame sum; the request written is a prefix of `request`.
+bool CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port, const Bytes& request,
+                         std::size_t size, uint8_t command);
