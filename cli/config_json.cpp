@@ -9,18 +9,8 @@
 
 namespace {
 
-// Mode names by mode number; 15 is what the dialogs store when no mode is selected.
-constexpr std::array<std::string_view, 16> kModeNames{
-    "close-once",        "close-loop",    "open-once",     "open-loop",
-    "change-once",       "change-two",    "multi-loop",    "binary-high",
-    "binary-low",        "bcd-high",      "bcd-low",       "seven-segment-high",
-    "seven-segment-low", "gray-positive", "gray-negative", "none",
-};
 constexpr int kNoMode = static_cast<int>(InputMode::None);
-static_assert(kModeNames.size() == kNoMode + 1 && kUnifiedModeCount == kNoMode);
-
-// Play-control names by PlayControl value.
-constexpr std::array<std::string_view, 3> kPlayNames{"queue", "preempt", "no-sample"};
+static_assert(kInputModeKeywords.size() == kNoMode + 1 && kUnifiedModeCount == kNoMode);
 
 constexpr std::string_view kUnified = "unified";
 constexpr std::string_view kPerChannel = "per-channel";
@@ -155,9 +145,9 @@ bool ReadInput(Fields& fields, int modeCount, ChannelInput& input) {
     const auto modeOfForm = [modeCount](std::size_t i) {
         return static_cast<int>(i) < modeCount || static_cast<int>(i) == kNoMode;
     };
-    if (!fields.Choice("mode", kModeNames, modeOfForm, mode) ||
+    if (!fields.Choice("mode", kInputModeKeywords, modeOfForm, mode) ||
         !fields.Choice(
-            "play", kPlayNames, [](std::size_t) { return true; }, play) ||
+            "play", kPlayControlKeywords, [](std::size_t) { return true; }, play) ||
         !fields.Bool("stop_on_open", input.stopOnOpen))
         return false;
     input.mode = static_cast<InputMode>(mode);
@@ -166,9 +156,10 @@ bool ReadInput(Fields& fields, int modeCount, ChannelInput& input) {
 }
 
 Json InputJson(InputMode mode, PlayControl play, bool stopOnOpen) {
-    return {{"mode", kModeNames[static_cast<std::size_t>(mode) & 0x0F]},
-            {"play", kPlayNames[std::min<std::size_t>(static_cast<std::size_t>(play), 2)]},
-            {"stop_on_open", stopOnOpen}};
+    return {
+        {"mode", kInputModeKeywords[static_cast<std::size_t>(mode) & 0x0F]},
+        {"play", kPlayControlKeywords[std::min<std::size_t>(static_cast<std::size_t>(play), 2)]},
+        {"stop_on_open", stopOnOpen}};
 }
 
 // Rate, device ID and switches, which both forms carry alike.

@@ -78,9 +78,9 @@ void CheckTables(int index, int playIndex, int rate, uint8_t code, std::string_v
     const std::span<const PlayControl> items = PlayItemsForMode(index);
     Check(items.size() == (IsLoopMode(index) ? 2u : 3u), "the play list of a mode");
     const PlayControl play = PlayControlFromSelection(index, playIndex);
-    Check(!PlayControlText(play).empty(), "a selected play control has its text");
-    Check(PlayControlText(static_cast<PlayControl>(code)).empty() == (code > 2),
-          "only the three play controls have texts");
+    Check(!PlayControlKeyword(play).empty(), "a selected play control has its name");
+    Check(PlayControlKeyword(static_cast<PlayControl>(code)).empty() == (code > 2),
+          "only the three play controls have names");
 }
 
 } // namespace

@@ -53,8 +53,14 @@ enum class InputMode : uint8_t {
 inline constexpr int kUnifiedModeCount = 15;
 inline constexpr int kChannelModeCount = 5;
 
-// The mode list texts, by mode number.
-extern const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts;
+// Plain names of the modes by mode number, for scripts and the traffic log; 15 is "none",
+// what no selection stores.
+inline constexpr std::array<std::string_view, 16> kInputModeKeywords{
+    "close-once",        "close-loop",    "open-once",     "open-loop",
+    "change-once",       "change-two",    "multi-loop",    "binary-high",
+    "binary-low",        "bcd-high",      "bcd-low",       "seven-segment-high",
+    "seven-segment-low", "gray-positive", "gray-negative", "none",
+};
 
 // Mode from a list selection index (-1 for none): its low four bits.
 InputMode InputModeFromIndex(int index);
@@ -64,7 +70,12 @@ bool IsLoopMode(int modeIndex);
 
 enum class PlayControl : uint8_t { Queue, Preempt, NoSample };
 
-std::string_view PlayControlText(PlayControl play);
+// Plain names of the play controls, by value.
+inline constexpr std::array<std::string_view, 3> kPlayControlKeywords{"queue", "preempt",
+                                                                      "no-sample"};
+
+// The name of `play`; empty for a value outside the enumerators.
+std::string_view PlayControlKeyword(PlayControl play);
 
 // The play-control list offered for a mode selection index (-1 for none), in list order.
 std::span<const PlayControl> PlayItemsForMode(int modeIndex);

@@ -4,13 +4,6 @@
 
 #include <algorithm>
 
-const std::array<std::string_view, kUnifiedModeCount> kInputModeTexts{
-    "闭合播放一次",       "闭合循环播放",     "断开播放一次", "断开循环播放",
-    "触点变化播放一次",   "触点变化播放两段", "多路循环播放", "二进制方式高位有效",
-    "二进制方式低位有效", "BCD码高电平",      "BCD码低电平",  "7段码高电平",
-    "7段码低电平",        "格雷码正",         "格雷码负",
-};
-
 const std::array<BaudEntry, 7> kBaudTable{{
     {"4800 BPS", 4800, 0x70},
     {"9600 BPS", 9600, 0xB8},
@@ -22,17 +15,6 @@ const std::array<BaudEntry, 7> kBaudTable{{
 }};
 
 namespace {
-
-struct PlayControlEntry {
-    PlayControl play;
-    std::string_view text;
-};
-
-constexpr std::array<PlayControlEntry, 3> kPlayControlTexts{{
-    {PlayControl::Queue, "队列播放"},
-    {PlayControl::Preempt, "抢先播放"},
-    {PlayControl::NoSample, "播放不采样"},
-}};
 
 // The loop modes have no queueing, so their list starts with Preempt.
 constexpr std::array<PlayControl, 2> kLoopPlayItems{PlayControl::Preempt, PlayControl::NoSample};
@@ -50,10 +32,10 @@ InputMode InputModeFromIndex(int index) {
     return static_cast<InputMode>(static_cast<unsigned>(index) & 0x0Fu);
 }
 
-std::string_view PlayControlText(PlayControl play) {
-    // A value from outside the enumerators has no text rather than an out-of-range read.
-    const auto entry = std::ranges::find(kPlayControlTexts, play, &PlayControlEntry::play);
-    return entry == kPlayControlTexts.end() ? std::string_view{} : entry->text;
+std::string_view PlayControlKeyword(PlayControl play) {
+    // A value from outside the enumerators has no name rather than an out-of-range read.
+    const auto index = static_cast<std::size_t>(play);
+    return index < kPlayControlKeywords.size() ? kPlayControlKeywords[index] : std::string_view{};
 }
 
 std::span<const PlayControl> PlayItemsForMode(int modeIndex) {

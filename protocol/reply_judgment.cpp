@@ -116,10 +116,7 @@ const char* OnOff(bool on) {
 
 std::string ModeText(InputMode mode) {
     const auto number = static_cast<std::size_t>(mode);
-    std::string text = "mode " + std::to_string(number);
-    if (number < kInputModeTexts.size())
-        text += " " + std::string(kInputModeTexts[number]);
-    return text;
+    return "mode " + std::to_string(number) + " " + std::string(kInputModeKeywords[number & 0x0F]);
 }
 
 // The inputs (1..16) for which `has` holds, as "1 5 16", or "none".
@@ -148,7 +145,7 @@ std::string DescribeChannels(const ChannelSettings& settings) {
 
 std::string DescribeUnified(const UnifiedSettings& settings) {
     return "unified: " + ModeText(settings.inputMode) + ", " +
-           std::string(PlayControlText(settings.playControl)) + ", stop on open " +
+           std::string(PlayControlKeyword(settings.playControl)) + ", stop on open " +
            OnOff(settings.stopOnOpen);
 }
 

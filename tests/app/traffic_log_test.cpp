@@ -140,7 +140,7 @@ private slots:
             "COM1 19200 RX 01 06 00 09 00 00 59 C8 \\(\\d+ ms\\)",
             "COM1 19200 TX F0 00 05 02 F7",
             "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
-            "闭合播放一次, 队列播放, stop on open off, RS-485 off, MP3 off, spare off\\)",
+            "close-once, queue, stop on open off, RS-485 off, MP3 off, spare off\\)",
             "COM1 19200 TX F0 01 05 0A 00",
             "COM1 19200 RX none \\(\\d+ ms\\)",
         };

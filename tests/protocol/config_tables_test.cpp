@@ -34,16 +34,18 @@ TEST(InputModeFromIndex, NoSelectionIsModeFifteen) {
     EXPECT_EQ(InputModeFromIndex(14), InputMode::GrayNegative);
 }
 
-TEST(PlayControlText, NamesEachValue) {
-    EXPECT_EQ(PlayControlText(PlayControl::Queue), "队列播放");
-    EXPECT_EQ(PlayControlText(PlayControl::Preempt), "抢先播放");
-    EXPECT_EQ(PlayControlText(PlayControl::NoSample), "播放不采样");
+TEST(PlayControlKeyword, NamesEachValueAndNothingElse) {
+    EXPECT_EQ(PlayControlKeyword(PlayControl::Queue), "queue");
+    EXPECT_EQ(PlayControlKeyword(PlayControl::Preempt), "preempt");
+    EXPECT_EQ(PlayControlKeyword(PlayControl::NoSample), "no-sample");
+    EXPECT_EQ(PlayControlKeyword(static_cast<PlayControl>(3)), "");
 }
 
-TEST(InputModeTexts, LoopModesAreTheLoopTexts) {
-    EXPECT_EQ(kInputModeTexts[static_cast<std::size_t>(InputMode::CloseLoop)], "闭合循环播放");
-    EXPECT_EQ(kInputModeTexts[static_cast<std::size_t>(InputMode::OpenLoop)], "断开循环播放");
-    EXPECT_EQ(kInputModeTexts.back(), "格雷码负");
+TEST(InputModeKeywords, NameEveryStoredMode) {
+    EXPECT_EQ(kInputModeKeywords[static_cast<std::size_t>(InputMode::CloseLoop)], "close-loop");
+    EXPECT_EQ(kInputModeKeywords[static_cast<std::size_t>(InputMode::OpenLoop)], "open-loop");
+    EXPECT_EQ(kInputModeKeywords[kUnifiedModeCount - 1], "gray-negative");
+    EXPECT_EQ(kInputModeKeywords[static_cast<std::size_t>(InputMode::None)], "none");
 }
 
 using Items = std::vector<PlayControl>;

@@ -162,7 +162,7 @@ ConfigBlock WithUnknownRate(ConfigBlock block) {
     return block;
 }
 
-constexpr const char* kUnifiedText = "rate 4800, ID 9, unified: mode 3 断开循环播放, 播放不采样, "
+constexpr const char* kUnifiedText = "rate 4800, ID 9, unified: mode 3 open-loop, no-sample, "
                                      "stop on open on, RS-485 off, MP3 on, spare off";
 
 struct JudgmentCase {

@@ -165,7 +165,7 @@ TEST_F(TrafficSession, EveryStepIsOneLine) {
     ASSERT_TRUE(ReadConfig(block));
     ExpectNewLines({"COM3 19200 TX F0 00 05 02 F7",
                     "COM3 19200 RX " + HexLine(BuildPlainFrame(0, CMD_READ_CONFIG, block.bytes)) +
-                        " (<ms>, rate 19200, ID 1, unified: mode 0 闭合播放一次, 队列播放, stop on "
+                        " (<ms>, rate 19200, ID 1, unified: mode 0 close-once, queue, stop on "
                         "open off, RS-485 off, MP3 off, spare off)"});
     ChannelSettings channels;
     channels.baudCode = *BaudCodeFromRate(9600);
