@@ -4,6 +4,7 @@
 #include "link/serial_port.h"
 #include "protocol/command_exchange.h"
 #include "protocol/device_scan.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
+#include "protocol/hex_text.h"
 
 #include <cerrno>
 #include <cstdio>

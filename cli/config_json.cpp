@@ -1,5 +1,7 @@
 #include "cli/config_json.h"
 
+#include "protocol/hex_text.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>

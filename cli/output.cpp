@@ -1,7 +1,6 @@
 #include "cli/output.h"
 
 #include "protocol/config_block.h"
-#include "protocol/device_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,13 +25,6 @@ int Fail(int status, std::string_view message) {
 
 void Warn(std::string_view message) {
     std::fprintf(stderr, "zarqctl: warning: %s\n", OneLine(message).c_str());
-}
-
-std::string HexLine(const Bytes& bytes) {
-    std::string text = HexText(bytes);
-    if (!text.empty())
-        text.pop_back();
-    return text;
 }
 
 std::string TableRates() {

@@ -1,7 +1,5 @@
 #pragma once
-// What zarqctl prints: its exit statuses, one-line errors, bytes in hex and JSON.
-
-#include "protocol/bytes.h"
+// What zarqctl prints: its exit statuses, one-line errors and JSON.
 
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -23,9 +21,6 @@ int Fail(int status, std::string_view message);
 
 // Prints "zarqctl: warning: MESSAGE" as one line on standard error.
 void Warn(std::string_view message);
-
-// The bytes as the main window shows them, without the blank after the last: "F0 01 05".
-std::string HexLine(const Bytes& bytes);
 
 // The rates of the baud table, "4800, 9600, ..., 115200", for messages.
 std::string TableRates();

@@ -7,7 +7,6 @@
 #include "text_number.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 using enum CommandPayload;
@@ -62,14 +61,4 @@ Bytes BuildCommandRequest(CommandProtocol protocol, uint8_t address, uint8_t cod
     }
     }
     return {};
-}
-
-std::string HexText(const Bytes& bytes) {
-    std::string text;
-    char digits[4];
-    for (const uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X ", byte);
-        text += digits;
-    }
-    return text;
 }

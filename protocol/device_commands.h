@@ -3,10 +3,10 @@
 // from a row, the protocol choice and the segment text.
 
 #include "bytes.h"
+#include "hex_text.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // What a command carries besides its code.
@@ -35,6 +35,3 @@ const DeviceCommand* FindDeviceCommand(uint8_t code);
 // The request of one command for this protocol and device address.
 Bytes BuildCommandRequest(CommandProtocol protocol, uint8_t address, uint8_t code,
                           CommandPayload payload, std::string_view segmentText);
-
-// Each byte as "%02X " (two upper-case digits and a blank).
-std::string HexText(const Bytes& bytes);

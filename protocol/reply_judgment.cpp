@@ -2,24 +2,18 @@
 
 #include "commands.h"
 #include "config_exchange.h"
+#include "hex_text.h"
 #include "modbus_rtu.h"
 #include "plain_frame.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 namespace {
 
 constexpr std::size_t kCommandOffset = 3;
 constexpr std::size_t kWriteConfigRequestSize = kPlainHeaderSize + kConfigBlockSize + 1;
-
-std::string HexByte(uint8_t byte) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", byte);
-    return text;
-}
 
 void Add(std::string& notes, std::string_view note) {
     if (!notes.empty())

@@ -1,6 +1,6 @@
 #include "traffic_line.h"
 
-#include "device_commands.h"
+#include "hex_text.h"
 
 #include <cstdio>
 #include <ctime>
@@ -27,11 +27,7 @@ const char* KindText(TrafficKind kind) {
 
 // "F0 01 05", or "none".
 std::string HexField(const Bytes& bytes) {
-    std::string text = HexText(bytes);
-    if (text.empty())
-        return "none";
-    text.pop_back(); // the blank after the last byte
-    return text;
+    return bytes.empty() ? "none" : HexLine(bytes);
 }
 
 std::string Body(const TrafficRecord& record) {

@@ -1,9 +1,10 @@
 #include "zarq_device.h"
 
+#include "protocol/hex_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -27,18 +28,6 @@ Clock::duration LineTime(std::size_t byteCount, int rate) {
         return {};
     return std::chrono::microseconds(static_cast<long long>(byteCount) * kBitsPerByte * 1'000'000 /
                                      rate);
-}
-
-std::string HexText(const Bytes& bytes) {
-    std::string text;
-    for (const uint8_t byte : bytes) {
-        std::array<char, 4> hex{};
-        std::snprintf(hex.data(), hex.size(), "%02X", byte);
-        if (!text.empty())
-            text += ' ';
-        text += hex.data();
-    }
-    return text;
 }
 
 int PollTimeout(Clock::duration left) {
@@ -172,7 +161,7 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
         faults = m_faults;
     }
     if (Logs())
-        Log("<- " + HexText(frame.bytes) + " at " + std::to_string(frame.lineSpeed) +
+        Log("<- " + HexLine(frame.bytes) + " at " + std::to_string(frame.lineSpeed) +
             " bit/s: " + answer.log);
     const std::size_t requestSize = frame.bytes.size();
     const int lineSpeed = frame.lineSpeed;
@@ -280,7 +269,7 @@ bool ZarqDevice::WriteOutgoing(Clock::time_point now) {
         }
         m_changed.notify_all();
         if (Logs())
-            Log("-> " + HexText(out.bytes));
+            Log("-> " + HexLine(out.bytes));
     }
     if (out.hangUpAfter)
         m_hangUp = PendingHangUp{now + kHangUpReadWait, false};

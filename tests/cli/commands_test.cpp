@@ -3,8 +3,8 @@
 
 #include "zarqctl_fixture.h"
 
-#include "cli/output.h"
 #include "protocol/device_commands.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "cli/config_json.h"
 #include "protocol/commands.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 
 #include <fstream>

@@ -4,6 +4,7 @@
 
 #include "link/port_io.h"
 #include "link/port_observer.h"
+#include "protocol/hex_text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // Every event as a line, so a sequence compares at a glance.
 class EventLog final : public PortObserver {
@@ -43,13 +42,7 @@ public:
 
 private:
     static std::string Hex(std::span<const uint8_t> bytes) {
-        std::string text = "[";
-        for (const uint8_t byte : bytes) {
-            char digits[4];
-            std::snprintf(digits, sizeof digits, "%s%02X", text.size() > 1 ? " " : "", byte);
-            text += digits;
-        }
-        return text + "]";
+        return "[" + HexLine(Bytes(bytes.begin(), bytes.end())) + "]";
     }
 };
 

@@ -6,6 +6,7 @@
 #include "protocol/commands.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 #include "protocol/traffic_file.h"
 #include "protocol/traffic_line.h"
@@ -70,13 +71,6 @@ bool LineMatches(std::string_view line, std::string_view expected) {
         line.remove_prefix(digits + 3);
     }
     return line == expected;
-}
-
-std::string HexLine(const Bytes& bytes) {
-    std::string text = HexText(bytes);
-    if (!text.empty())
-        text.pop_back();
-    return text;
 }
 
 class TrafficSession : public ::testing::Test {
