@@ -106,7 +106,7 @@ std::string PortStateText(const PortDescription& port) {
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus) {
     if (!requested.empty()) {
         if (ComPortNumber(requested) != 0)
-            return ChosenPort{requested, "\\\\.\\" + requested};
+            return ChosenPort{requested, WindowsDevicePath(requested)};
         return ChosenPort{requested, requested};
     }
     std::vector<std::string> available;
@@ -119,7 +119,7 @@ std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStat
             refused.push_back(port.name + " " + PortStateText(port));
     }
     if (available.size() == 1)
-        return ChosenPort{available.front(), "\\\\.\\" + available.front()};
+        return ChosenPort{available.front(), WindowsDevicePath(available.front())};
     std::string message;
     if (available.empty()) {
         message = "no port can be opened";

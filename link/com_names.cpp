@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::string_view kWindowsDevicePrefix = "\\\\.\\";
+
 struct DeviceRange {
     int firstPort;
     const char* prefix;
@@ -48,11 +50,20 @@ std::string ComDevicePath(int n) {
     return {};
 }
 
+std::string WindowsDevicePath(std::string_view name) {
+    return std::string(kWindowsDevicePrefix) + std::string(name);
+}
+
+std::string_view PortNameOf(std::string_view path) {
+    if (path.starts_with(kWindowsDevicePrefix))
+        path.remove_prefix(kWindowsDevicePrefix.size());
+    return path;
+}
+
 std::string ResolvePortPath(std::string_view path) {
-    constexpr std::string_view kDevicePrefix = "\\\\.\\";
-    if (!path.starts_with(kDevicePrefix))
+    if (!path.starts_with(kWindowsDevicePrefix))
         return std::string(path);
-    return ComDevicePath(ComPortNumber(path.substr(kDevicePrefix.size())));
+    return ComDevicePath(ComPortNumber(PortNameOf(path)));
 }
 
 PortAccess CheckPathAccess(const std::string& path) {

@@ -17,6 +17,13 @@ std::string ComDevicePath(int n);
 // The number n of "COMn" (1..29), or 0 when the name is no such port ("COM03", "COM30").
 int ComPortNumber(std::string_view name);
 
+// The Windows device path of a port name, as the connection procedure builds it: "\\.\COM3"
+// for "COM3".
+std::string WindowsDevicePath(std::string_view name);
+
+// The port name a path stands for: "COM3" for "\\.\COM3"; any other path names itself.
+std::string_view PortNameOf(std::string_view path);
+
 // The path to hand to open(2): "\\.\COMn" mapped as above, any other path as it is.
 // A "\\.\" name that maps to nothing gives an empty path, which no open accepts.
 std::string ResolvePortPath(std::string_view path);

@@ -11,8 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 UniqueFd g_hPort;
@@ -175,13 +173,11 @@ int OpenPort(const char* path, int baud) {
     g_portRate = baud;
     g_portPath = path;
     g_portDevice = std::move(device);
-    if (g_observer != nullptr) {
+    if (g_observer != nullptr)
         g_observer->PortOpened(g_portPath, g_portDevice, baud);
-        ReportQueuedInput(CurrentPortIo(), g_hPort.Fd());
-    }
     // Driver queue sizes cannot be requested on Linux; the kernel's buffers serve.
     // Opening raises DTR and RTS unless the driver says otherwise, as the Windows default does.
-    tcflush(g_hPort.Fd(), TCIOFLUSH);
+    DiscardQueues(CurrentPortIo(), g_hPort.Fd());
     return 1;
 }
 

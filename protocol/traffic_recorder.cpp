@@ -1,5 +1,6 @@
 // The link's observer that turns its steps into records, grouping the reads of one reply.
 
+#include "link/com_names.h"
 #include "link/port_observer.h"
 #include "reply_judgment.h"
 #include "reply_window.h"
@@ -22,14 +23,6 @@ struct Moment {
     SteadyClock::time_point steady;
     static Moment Now() { return {WallClock::now(), SteadyClock::now()}; }
 };
-
-// "COM3" for "\\.\COM3"; any other path names itself.
-std::string PortName(std::string_view path) {
-    constexpr std::string_view kDevicePrefix = "\\\\.\\";
-    if (path.starts_with(kDevicePrefix))
-        path.remove_prefix(kDevicePrefix.size());
-    return std::string(path);
-}
 
 // The device a symbolic link (such as a COM name in ORVANTIS_PORT_DIR) stands for.
 std::string DeviceName(std::string_view device) {
@@ -81,7 +74,7 @@ public:
     void PortOpenFailed(std::string_view path, std::string_view device, int rate,
                         int error) override {
         m_open = false;
-        m_name = PortName(path);
+        m_name = PortNameOf(path);
         m_device = std::string(device);
         m_rate = rate;
         Emit(TrafficKind::Open, Moment::Now(), {}, "failed: " + std::string(std::strerror(error)));
@@ -160,7 +153,7 @@ private:
 
     void TakePort(std::string_view path, std::string_view device, int rate) {
         m_open = true;
-        m_name = PortName(path);
+        m_name = PortNameOf(path);
         m_device = DeviceName(device);
         m_rate = rate;
         m_request.clear();

@@ -36,6 +36,14 @@ TEST(PortPath, OnlyTheDevicePrefixFormIsMapped) {
         EXPECT_EQ(ResolvePortPath(unmapped), "") << unmapped;
 }
 
+TEST(PortPath, NameAndDevicePathAreEachOthersForm) {
+    unsetenv("ORVANTIS_PORT_DIR");
+    EXPECT_EQ(WindowsDevicePath("COM3"), "\\\\.\\COM3");
+    EXPECT_EQ(ResolvePortPath(WindowsDevicePath("COM3")), "/dev/ttyUSB2");
+    EXPECT_EQ(PortNameOf(WindowsDevicePath("COM17")), "COM17");
+    EXPECT_EQ(PortNameOf("/dev/ttyUSB0"), "/dev/ttyUSB0");
+}
+
 TEST_F(PortFixture, PortDirectoryHoldsTheOnlyPorts) {
     EXPECT_EQ(ComDevicePath(3), (m_dir / "COM3").string());
     EXPECT_EQ(PortExists(3), 1);
