@@ -44,14 +44,17 @@ constexpr std::array<CommandHelp, 15> kCommandHelp{{
     {"spare2", kWorkControl, "send spare command 2"},
 }};
 
-constexpr std::string_view kFooter =
-    "Without --rate the port is opened at 9600, 4800, 14400, 19200, 38400, 57600 and\n"
-    "115200 bit/s in turn until the device answers the probe. The configuration is\n"
-    "always exchanged in plain frames at address 0.\n"
-    "\n"
-    "Exit status: 0 done, 1 usage or invalid input, 2 the port cannot be opened,\n"
-    "3 no device answered the scan, 4 no valid reply, 5 the read-back differs.\n"
-    "See zarqctl(1) for the JSON of the configuration.";
+std::string Footer() {
+    return "Without --rate the port is opened at each of these rates in turn until the\n"
+           "device answers the probe: " +
+           ScanRates() +
+           " bit/s.\n"
+           "The configuration is always exchanged in plain frames at address 0.\n"
+           "\n"
+           "Exit status: 0 done, 1 usage or invalid input, 2 the port cannot be opened,\n"
+           "3 no device answered the scan, 4 no valid reply, 5 the read-back differs.\n"
+           "See zarqctl(1) for the JSON of the configuration.";
+}
 
 const CommandHelp& HelpOf(std::string_view name) {
     static constexpr CommandHelp kNone{"", kPlayback, ""};
@@ -217,7 +220,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.require_subcommand(1, 1);
     // Global options may also follow the command.
     app.fallthrough();
-    app.footer(std::string(kFooter));
+    app.footer(Footer());
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     Parsed parsed;
     AddOptions(app, parsed);

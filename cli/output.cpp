@@ -1,10 +1,12 @@
 #include "cli/output.h"
 
 #include "protocol/config_block.h"
+#include "protocol/device_scan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,11 +29,22 @@ void Warn(std::string_view message) {
     std::fprintf(stderr, "zarqctl: warning: %s\n", OneLine(message).c_str());
 }
 
-std::string TableRates() {
+std::string RateList(std::span<const int> rates) {
     std::string text;
-    for (const BaudEntry& entry : kBaudTable)
-        text += (text.empty() ? "" : ", ") + std::to_string(entry.rate);
+    for (const int rate : rates)
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
     return text;
+}
+
+std::string TableRates() {
+    std::vector<int> rates;
+    for (const BaudEntry& entry : kBaudTable)
+        rates.push_back(entry.rate);
+    return RateList(rates);
+}
+
+std::string ScanRates() {
+    return RateList(kScanRates);
 }
 
 void PrintJson(const Json& value) {

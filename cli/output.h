@@ -2,6 +2,8 @@
 // What zarqctl prints: its exit statuses, one-line errors and JSON.
 
 #include <nlohmann/json.hpp>
+#include <span>
+#include <string>
 #include <string_view>
 
 using Json = nlohmann::ordered_json;
@@ -22,8 +24,14 @@ int Fail(int status, std::string_view message);
 // Prints "zarqctl: warning: MESSAGE" as one line on standard error.
 void Warn(std::string_view message);
 
+// Rates as "9600, 4800, 14400", for messages.
+std::string RateList(std::span<const int> rates);
+
 // The rates of the baud table, "4800, 9600, ..., 115200", for messages.
 std::string TableRates();
+
+// The rates of the probe scan in the order it tries them.
+std::string ScanRates();
 
 // The object on standard output, indented, with a final newline.
 void PrintJson(const Json& value);

@@ -70,13 +70,6 @@ void CannotOpen(const ChosenPort& port, int& exitStatus) {
     exitStatus = Fail(kExitPort, "cannot open " + where + ": " + why);
 }
 
-std::string RateList() {
-    std::string text;
-    for (const int rate : kScanRates)
-        text += (text.empty() ? "" : ", ") + std::to_string(rate);
-    return text;
-}
-
 } // namespace
 
 std::string PortStateText(const PortDescription& port) {
@@ -148,7 +141,7 @@ std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, 
     case ScanOutcome::Tried:
         ClosePort();
         exitStatus = Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
-                                             RateList() + " bit/s");
+                                             ScanRates() + " bit/s");
         return std::nullopt;
     case ScanOutcome::LineLost:
         exitStatus = Fail(kExitNoReply, "the line of " + port.name +
