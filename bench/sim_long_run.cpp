@@ -6,15 +6,17 @@
 #include "link/serial_port.h"
 #include "protocol/commands.h"
 #include "protocol/plain_frame.h"
+#include "protocol/text_number.h"
 #include "sim/zarq_device.h"
 #include "tests/support/fd_io.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <malloc.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -72,7 +74,12 @@ bool Run(std::size_t exchanges, std::size_t recordLimit, const std::string& labe
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t exchanges = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100'000;
+    const std::optional<int> count = argc > 1 ? ParseWholeNumber(argv[1], 1, INT_MAX) : 100'000;
+    if (!count) {
+        std::fprintf(stderr, "usage: %s [EXCHANGES], a whole number from 1 on\n", argv[0]);
+        return 2;
+    }
+    const auto exchanges = static_cast<std::size_t>(*count);
     const std::size_t limit = ZarqOptions{}.frameRecordLimit;
     bool ok = Run(exchanges, limit, "record of the newest " + std::to_string(limit) + " frames");
     ok = Run(exchanges, std::numeric_limits<std::size_t>::max(), "record of every frame") && ok;
