@@ -16,6 +16,6 @@ std::string JudgeReply(ReplyKind kind, const Bytes& request, const Bytes& reply)
 // What a request carries beyond its bytes: the block of a configuration write; else empty.
 std::string DescribeRequest(const Bytes& request);
 
-// "rate 9600, ID 1, unified: mode 0 闭合播放一次, 队列播放, stop on open off, RS-485 off,
-// MP3 off, spare off", or the per-channel fields when the unified mark is not set.
+// "rate 9600, ID 1, unified: mode 0 close-once, queue, stop on open off, RS-485 off, MP3 off,
+// spare off", or the per-channel fields when the unified mark is not set.
 std::string DescribeConfigBlock(const ConfigBlock& block);
