@@ -5,11 +5,11 @@
 #include "link/port_io.h"
 #include "link/port_observer.h"
 #include "protocol/hex_text.h"
+#include "tests/support/fd_io.h"
 
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <sys/ioctl.h>
 #include <thread>
 
 namespace {
@@ -91,19 +91,11 @@ protected:
 
     // Waits until the port holds `count` bytes: a pseudo-terminal passes them on later.
     void AwaitQueued(int count) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int queued = 0;
-        while (ioctl(g_hPort.Fd(), FIONREAD, &queued) == 0 && queued < count &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(queued, count);
+        ASSERT_TRUE(AwaitInputQueued(g_hPort.Fd(), count, std::chrono::seconds(5)));
+        ASSERT_EQ(Queued(), count);
     }
 
-    int Queued() const {
-        int queued = -1;
-        ioctl(g_hPort.Fd(), FIONREAD, &queued);
-        return queued;
-    }
+    int Queued() const { return InputQueued(g_hPort.Fd()); }
 
     EventLog m_log;
     std::string m_device;

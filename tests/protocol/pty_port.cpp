@@ -2,9 +2,6 @@
 
 #include "link/serial_port.h"
 
-#include <chrono>
-#include <sys/ioctl.h>
-
 void PtyPort::SetUp() {
     ASSERT_TRUE(m_pty.IsOpen());
     ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
@@ -22,13 +19,9 @@ void PtyPort::Answer(const Bytes& bytes) {
 
 void PtyPort::AnswerQueued(const Bytes& bytes) {
     Answer(bytes);
-    // A pseudo-terminal passes the bytes on asynchronously.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int queued = 0;
-    while (ioctl(g_hPort.Fd(), FIONREAD, &queued) == 0 && queued < static_cast<int>(bytes.size()) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(queued, static_cast<int>(bytes.size()));
+    const int size = static_cast<int>(bytes.size());
+    ASSERT_TRUE(AwaitInputQueued(g_hPort.Fd(), size));
+    ASSERT_EQ(InputQueued(g_hPort.Fd()), size);
 }
 
 void PtyPort::AnswerRequest(std::size_t requestSize, Bytes reply) {

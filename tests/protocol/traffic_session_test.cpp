@@ -13,14 +13,14 @@
 #include "protocol/traffic_log.h"
 #include "sim/zarq_device.h"
 #include "tests/sim/device_fixture.h"
+#include "tests/support/fd_io.h"
+#include "tests/support/simulated_ports.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <vector>
 
 namespace {
@@ -76,24 +76,16 @@ bool LineMatches(std::string_view line, std::string_view expected) {
 class TrafficSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dirTemplate[] = "/tmp/orvantis-traffic-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        m_dir = dirTemplate;
         ZarqOptions options;
         options.rate = 19200;
-        m_device = std::make_unique<ZarqDevice>(options);
-        ASSERT_TRUE(m_device->Start());
-        fs::create_symlink(m_device->SlavePath(), m_dir / "COM3");
-        setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
+        m_device = &m_ports.Add(3, options);
+        ASSERT_FALSE(m_device->SlavePath().empty());
         SubscribeTraffic(&m_log);
     }
 
     void TearDown() override {
         ClosePort();
         UnsubscribeTraffic(&m_log);
-        m_device.reset();
-        unsetenv("ORVANTIS_PORT_DIR");
-        fs::remove_all(m_dir);
     }
 
     // The lines logged since the last call, each against its pattern.
@@ -114,21 +106,18 @@ protected:
     // Waits until the device has answered `count` times and its bytes wait in the port.
     void AwaitQueuedReply(std::size_t count, int bytes) {
         ASSERT_TRUE(m_device->WaitForReplies(count, kWaitLimit));
-        ASSERT_TRUE(WaitUntil([&] {
-            int queued = 0;
-            return ioctl(g_hPort.Fd(), FIONREAD, &queued) == 0 && queued >= bytes;
-        }));
+        ASSERT_TRUE(AwaitInputQueued(g_hPort.Fd(), bytes));
     }
 
-    fs::path m_dir;
-    std::unique_ptr<ZarqDevice> m_device;
+    SimulatedPorts m_ports;
+    ZarqDevice* m_device = nullptr;
     LogLines m_log;
     std::size_t m_checked = 0;
 };
 
 TEST_F(TrafficSession, EveryStepIsOneLine) {
     std::string error;
-    const fs::path logPath = m_dir / "traffic.log";
+    const fs::path logPath = m_ports.Dir() / "traffic.log";
     const std::unique_ptr<TrafficFile> file = TrafficFile::Open(logPath, error);
     ASSERT_TRUE(file) << error;
     const std::string device = fs::canonical(m_device->SlavePath()).string();
@@ -243,7 +232,7 @@ TEST_F(TrafficSession, AListenerThatComesLaterKnowsTheOpenPort) {
 TEST_F(TrafficSession, AFailedOpenSaysWhy) {
     EXPECT_EQ(OpenPort("\\\\.\\COM4", 9600), 0);
     ExpectNewLines(
-        {"COM4 9600 OPEN " + (m_dir / "COM4").string() + " (failed: No such file or directory)"});
+        {"COM4 9600 OPEN " + m_ports.PathOf(4) + " (failed: No such file or directory)"});
 }
 
 TEST_F(TrafficSession, NothingIsRecordedAfterTheLastListenerLeft) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,21 @@ bool WriteAll(int fd, const Bytes& bytes) {
         pollfd p{fd, POLLOUT, 0};
         if (RemainingMs(deadline) == 0 || poll(&p, 1, RemainingMs(deadline)) < 0)
             return false;
+    }
+    return true;
+}
+
+int InputQueued(int fd) {
+    int queued = 0;
+    return ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+bool AwaitInputQueued(int fd, int count, std::chrono::milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (InputQueued(fd) < count) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
