@@ -3,6 +3,7 @@
 
 #include "link/serial_port.h"
 #include "protocol/bytes.h"
+#include "protocol/device_scan.h"
 #include "protocol/modbus_rtu.h"
 #include "protocol/plain_frame.h"
 #include "sim/zarq_device.h"
@@ -52,8 +53,7 @@ inline void Send(const Bytes& frame) {
 
 // The connection procedure's probe on the open port.
 inline bool Probe() {
-    WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
-    return ReceiveProbeReply();
+    return ProbeDevice() == 1;
 }
 
 // A playback command as the main window sends it: purge, write, start-byte hunt.
