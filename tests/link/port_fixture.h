@@ -3,6 +3,7 @@
 
 #include "link/serial_port.h"
 #include "sim/pseudo_terminal.h"
+#include "tests/support/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +16,13 @@ class PortFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_pty.IsOpen());
-        char pattern[] = "/tmp/orvantis-link-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.empty());
         std::filesystem::create_symlink(m_pty.SlavePath(), m_dir / "COM3");
         setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
     }
     void TearDown() override {
         ClosePort();
         unsetenv("ORVANTIS_PORT_DIR");
-        std::filesystem::remove_all(m_dir);
     }
 
     // Writes bytes on the device side.
@@ -34,5 +32,6 @@ protected:
     }
 
     PseudoTerminal m_pty;
-    std::filesystem::path m_dir;
+    ScratchDir m_scratch{"link"};
+    const std::filesystem::path m_dir = m_scratch.Path();
 };

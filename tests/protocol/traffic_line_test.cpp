@@ -8,6 +8,7 @@
 #include "protocol/traffic_line.h"
 
 #include "case_name.h"
+#include "tests/support/scratch_dir.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -260,12 +261,7 @@ TEST(DescribeRequest, ShowsTheBlockOfAConfigurationWriteOnly) {
 
 class TrafficFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvantis-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_FALSE(m_dir.Path().empty()); }
 
     static std::string Contents(const fs::path& path) {
         std::ifstream in(path);
@@ -274,11 +270,11 @@ protected:
         return text.str();
     }
 
-    fs::path m_dir;
+    ScratchDir m_dir{"log"};
 };
 
 TEST_F(TrafficFileTest, AppendsOneFlushedLinePerRecord) {
-    const fs::path path = m_dir / "traffic.log";
+    const fs::path path = m_dir.Path() / "traffic.log";
     { std::ofstream(path) << "earlier line\n"; }
     const InTimeZone china("CST-8");
     std::string error;
@@ -291,7 +287,7 @@ TEST_F(TrafficFileTest, AppendsOneFlushedLinePerRecord) {
 }
 
 TEST_F(TrafficFileTest, CreatesAMissingFile) {
-    const fs::path path = m_dir / "new.log";
+    const fs::path path = m_dir.Path() / "new.log";
     std::string error;
     ASSERT_TRUE(TrafficFile::Open(path, error));
     struct stat info {};
@@ -301,7 +297,7 @@ TEST_F(TrafficFileTest, CreatesAMissingFile) {
 }
 
 TEST_F(TrafficFileTest, AnUnwritablePathIsAClearError) {
-    for (const fs::path& path : {m_dir / "no-such-folder" / "traffic.log", m_dir}) {
+    for (const fs::path& path : {m_dir.Path() / "no-such-folder" / "traffic.log", m_dir.Path()}) {
         std::string error;
         EXPECT_FALSE(TrafficFile::Open(path, error));
         EXPECT_NE(error.find(path.string()), std::string::npos) << error;

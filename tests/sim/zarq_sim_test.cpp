@@ -5,6 +5,7 @@
 #include "protocol/commands.h"
 #include "protocol/config_exchange.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,18 +20,11 @@ namespace fs = std::filesystem;
 
 class ZarqSimProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvantis-zarq-sim-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_link = m_dir / "COM1";
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.Path().empty()); }
     void TearDown() override {
         ClosePort();
         m_child.reset();
         unsetenv("ORVANTIS_PORT_DIR");
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     // Starts zarq-sim with `args`; its standard output is `out`, its errors `err`.
@@ -44,8 +38,8 @@ protected:
     // Waits for the child's end; its wait status.
     int Reap() { return m_child->Reap(); }
 
-    fs::path m_dir;
-    fs::path m_link;
+    ScratchDir m_dir{"zarq-sim"};
+    fs::path m_link = m_dir.Path() / "COM1";
     std::unique_ptr<ChildProcess> m_child;
     ChildOutput* out = nullptr;
     ChildOutput* err = nullptr;
@@ -60,7 +54,7 @@ TEST_F(ZarqSimProgram, ServesThroughItsLinkAndRemovesItOnSigterm) {
     ASSERT_TRUE(fs::is_symlink(m_link));
 
     // Through ORVANTIS_PORT_DIR, as the tool finds it.
-    setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
+    setenv("ORVANTIS_PORT_DIR", m_dir.Path().c_str(), 1);
     ASSERT_EQ(OpenPort("\\\\.\\COM1", 9600), 1);
     EXPECT_FALSE(Probe());
     ASSERT_EQ(OpenPort("\\\\.\\COM1", 19200), 1);

@@ -3,22 +3,15 @@
 #include "link/serial_port.h"
 
 #include <cstdlib>
-#include <system_error>
 
 SimulatedPorts::SimulatedPorts() {
-    char pattern[] = "/tmp/orvantis-ports-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-        m_dir = pattern;
-    setenv("ORVANTIS_PORT_DIR", m_dir.c_str(), 1);
+    setenv("ORVANTIS_PORT_DIR", Dir().c_str(), 1);
 }
 
 SimulatedPorts::~SimulatedPorts() {
     ClosePort();
     m_devices.clear();
     unsetenv("ORVANTIS_PORT_DIR");
-    std::error_code ignored;
-    if (!m_dir.empty())
-        std::filesystem::remove_all(m_dir, ignored);
 }
 
 ZarqDevice& SimulatedPorts::Add(int n, ZarqOptions options) {
@@ -33,5 +26,5 @@ void SimulatedPorts::Link(int n, const std::string& target) {
 }
 
 std::string SimulatedPorts::PathOf(int n) const {
-    return (m_dir / ("COM" + std::to_string(n))).string();
+    return (Dir() / ("COM" + std::to_string(n))).string();
 }

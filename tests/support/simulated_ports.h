@@ -3,6 +3,7 @@
 // names linked here exist.
 
 #include "sim/zarq_device.h"
+#include "tests/support/scratch_dir.h"
 
 #include <filesystem>
 #include <memory>
@@ -20,9 +21,9 @@ public:
     ZarqDevice& Add(int n, ZarqOptions options = {});
     void Link(int n, const std::string& target);
     std::string PathOf(int n) const;
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir.Path(); }
 
 private:
-    std::filesystem::path m_dir;
+    ScratchDir m_dir{"ports"};
     std::vector<std::unique_ptr<ZarqDevice>> m_devices;
 };
