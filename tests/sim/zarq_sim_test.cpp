@@ -30,9 +30,9 @@ protected:
     // Starts zarq-sim with `args`; its standard output is `out`, its errors `err`.
     void Spawn(const std::vector<std::string>& args) {
         m_child = std::make_unique<ChildProcess>(ZARQ_SIM_PATH, args);
+        ASSERT_TRUE(m_child->Started());
         out = &m_child->Out();
         err = &m_child->Err();
-        ASSERT_TRUE(m_child->Started());
     }
 
     // Waits for the child's end; its wait status.
