@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t kCommandOffset = 3;
 constexpr std::size_t kWriteConfigRequestSize = kPlainHeaderSize + kConfigBlockSize + 1;
 
-void Add(std::string& notes, std::string_view note) {
-    if (!notes.empty())
-        notes += ", ";
-    notes += note;
-}
-
 std::string ShortNote(std::size_t got, std::size_t wanted) {
     return "short: " + std::to_string(got) + " of " + std::to_string(wanted) + " bytes";
 }
@@ -32,18 +26,18 @@ std::string JudgeShortReply(const Bytes& request, const Bytes& reply) {
         return "no start byte";
     std::string notes;
     if (const auto strays = static_cast<std::size_t>(start - reply.begin()); strays > 0)
-        Add(notes,
-            std::to_string(strays) + (strays == 1 ? " stray byte" : " stray bytes") + " before it");
+        AddNote(notes, std::to_string(strays) + (strays == 1 ? " stray byte" : " stray bytes") +
+                           " before it");
     const std::span frame(start, reply.end());
     if (frame.size() < kShortReplySize)
-        Add(notes, ShortNote(frame.size(), kShortReplySize));
+        AddNote(notes, ShortNote(frame.size(), kShortReplySize));
     else if (frame[kShortReplySize - 1] !=
              PlainFrameSum(frame.data(), static_cast<int>(kShortReplySize - 1)))
-        Add(notes, "sum wrong");
+        AddNote(notes, "sum wrong");
     if (frame.size() > kCommandOffset && request.size() > kCommandOffset &&
         frame[kCommandOffset] != request[kCommandOffset])
-        Add(notes, "command " + HexByte(frame[kCommandOffset]) + " is not the request's " +
-                       HexByte(request[kCommandOffset]));
+        AddNote(notes, "command " + HexByte(frame[kCommandOffset]) + " is not the request's " +
+                           HexByte(request[kCommandOffset]));
     return notes;
 }
 
@@ -52,8 +46,8 @@ std::string JudgeProbeReply(const Bytes& reply) {
         return {};
     std::string notes;
     if (reply.size() < kProbeReply.size())
-        Add(notes, ShortNote(reply.size(), kProbeReply.size()));
-    Add(notes, "not the identification reply");
+        AddNote(notes, ShortNote(reply.size(), kProbeReply.size()));
+    AddNote(notes, "not the identification reply");
     return notes;
 }
 
@@ -144,6 +138,14 @@ std::string DescribeUnified(const UnifiedSettings& settings) {
 }
 
 } // namespace
+
+void AddNote(std::string& notes, std::string_view note) {
+    if (note.empty())
+        return;
+    if (!notes.empty())
+        notes += ", ";
+    notes += note;
+}
 
 std::string JudgeReply(ReplyKind kind, const Bytes& request, const Bytes& reply) {
     switch (kind) {

@@ -7,6 +7,10 @@
 #include "reply_window.h"
 
 #include <string>
+#include <string_view>
+
+// Appends `note` to the notes of one record, separated by ", "; an empty note adds nothing.
+void AddNote(std::string& notes, std::string_view note);
 
 // What is wrong with `reply` (every byte read for it, at least one) as a reply of `kind` to
 // `request`, as notes separated by ", "; for a configuration read, the block it carries.

@@ -35,12 +35,6 @@ std::string Milliseconds(SteadyClock::duration duration) {
     return std::to_string(std::chrono::round<std::chrono::milliseconds>(duration).count()) + " ms";
 }
 
-std::string Joined(std::string first, const std::string& second) {
-    if (!first.empty() && !second.empty())
-        first += ", ";
-    return first + second;
-}
-
 class TrafficRecorder final : public PortObserver {
 public:
     bool Recording() const { return !m_sinks.empty(); }
@@ -95,7 +89,7 @@ public:
                              : std::to_string(sent) + " of " + std::to_string(request.size()) +
                                    " bytes sent";
         if (failed)
-            note = Joined(note, "write failed");
+            AddNote(note, "write failed");
         else if (note.empty())
             note = DescribeRequest(m_request);
         Emit(TrafficKind::Tx, now, Bytes(request.begin(), request.begin() + sent), note);
@@ -167,7 +161,7 @@ private:
             return;
         std::string note = Milliseconds(end.steady - m_sentAt.value_or(start.steady));
         if (kind && !bytes.empty())
-            note = Joined(note, JudgeReply(*kind, m_request, bytes));
+            AddNote(note, JudgeReply(*kind, m_request, bytes));
         Emit(TrafficKind::Rx, end, std::move(bytes), std::move(note));
     }
 
