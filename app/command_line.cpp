@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +55,21 @@ void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// Prints what ends the program on standard output. Its status: 0, or 1 when the text did
+// not arrive (a full disk), which a script must not take for success.
+CommandLineOutcome PrintAndEnd(const QString& text) {
+    Print(stdout, text);
+    CommandLineOutcome outcome;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    const int error = errno;
+    outcome.exitStatus = flushed ? 0 : 1;
+    if (!flushed)
+        Print(stderr, QStringLiteral("orvantis: cannot write standard output: %1\n")
+                          .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+    return outcome;
+}
+
 QString HelpText(const QCommandLineParser& parser) {
     // Without an application object Qt cannot name the program itself.
     return parser.helpText().replace(QStringLiteral("<executable_name>"),
@@ -93,16 +110,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
         return UsageError(!parsed ? parser.errorText()
                                   : QStringLiteral("Unexpected argument '%1'.")
                                         .arg(parser.positionalArguments().constFirst()));
-    if (parser.isSet(QStringLiteral("help"))) {
-        Print(stdout, HelpText(parser));
-        outcome.exitStatus = 0;
-        return outcome;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        Print(stdout, QStringLiteral("orvantis %1\n").arg(ProgramVersion()));
-        outcome.exitStatus = 0;
-        return outcome;
-    }
+    if (parser.isSet(QStringLiteral("help")))
+        return PrintAndEnd(HelpText(parser));
+    if (parser.isSet(QStringLiteral("version")))
+        return PrintAndEnd(QStringLiteral("orvantis %1\n").arg(ProgramVersion()));
     for (const OptionRow& row : kOptions) {
         if (!row.apply || !parser.isSet(row.names.constFirst()))
             continue;

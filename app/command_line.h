@@ -18,7 +18,8 @@ struct CommandLine {
 struct CommandLineOutcome {
     CommandLine line;
     // Set when the program ends here: 0 after --help or --version (printed on standard
-    // output), 2 after a usage error (printed on standard error).
+    // output; 1 when that output could not be written), 2 after a usage error (printed on
+    // standard error).
     std::optional<int> exitStatus;
 };
 

@@ -44,7 +44,7 @@ int PlaceInfoLine(QLabel* label, int top, int width) {
     return top + height;
 }
 
-QString Local(const std::string& text) {
+QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -100,30 +100,30 @@ void CConnectDlg::ShowSelectedDevice() {
 QString CConnectDlg::DeviceText(const PortDescription& port) {
     if (port.path.empty())
         return {};
-    QString text = QStringLiteral("%1: %2").arg(Local(port.name), Local(port.path));
+    QString text = QStringLiteral("%1: %2").arg(ToQString(port.name), ToQString(port.path));
     if (!port.target.empty())
-        text += QStringLiteral(" → ") + Local(port.target);
+        text += QStringLiteral(" → ") + ToQString(port.target);
     if (!port.product.empty())
-        text += QStringLiteral(" (%1)").arg(Local(port.product));
+        text += QStringLiteral(" (%1)").arg(ToQString(port.product));
     return text;
 }
 
 QString CConnectDlg::AccessText(const PortDescription& port) {
-    const QString name = Local(port.name);
-    const QString path = Local(port.path);
+    const QString name = ToQString(port.name);
+    const QString path = ToQString(port.path);
     switch (port.state) {
     case PortState::NoPermission:
         if (port.advice == AccessAdvice::JoinGroup)
-            return tr("%1 (%2) 无访问权限：需加入 %3 组").arg(name, path, Local(port.group));
+            return tr("%1 (%2) 无访问权限：需加入 %3 组").arg(name, path, ToQString(port.group));
         return tr("%1 (%2) 无访问权限（%3:%4 %5）：需由管理员授予访问权限（udev 规则）")
-            .arg(name, path, Local(port.owner), Local(port.group),
+            .arg(name, path, ToQString(port.owner), ToQString(port.group),
                  QStringLiteral("%1").arg(port.mode, 4, 8, QLatin1Char('0')));
     case PortState::Busy:
         return tr("%1 (%2) 正被其他程序占用").arg(name, path);
     case PortState::HeldHere:
         return tr("%1 已由本程序打开，请先关闭串口").arg(name);
     case PortState::DanglingLink:
-        return tr("%1 (%2 → %3) 链接无效").arg(name, path, Local(port.target));
+        return tr("%1 (%2 → %3) 链接无效").arg(name, path, ToQString(port.target));
     case PortState::Available:
     case PortState::Missing:
     case PortState::Failed:

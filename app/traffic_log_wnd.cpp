@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ CTrafficLogWnd::CTrafficLogWnd(QWidget* owner)
     : QWidget(owner, Qt::Window), m_editLog(new QPlainTextEdit(this)),
       m_btnCopy(new QPushButton(tr("复制"), this)), m_btnSave(new QPushButton(tr("保存…"), this)),
       m_btnClear(new QPushButton(tr("清除"), this)),
-      m_showAction(new QAction(tr("通信记录(&L)"), owner)) {
+      m_showAction(new QAction(tr("通信记录(&L)"), this)) {
     setWindowTitle(tr("通信记录"));
     if (owner != nullptr)
         setWindowIcon(owner->windowIcon());
@@ -117,11 +118,18 @@ bool CTrafficLogWnd::SaveTo(const QString& path) {
     QString text = m_editLog->toPlainText();
     if (!text.isEmpty())
         text += QLatin1Char('\n');
+    // The file is named, not Qt's reason, which is English whatever the interface speaks.
+    const QString shownPath = QDir::toNativeSeparators(path);
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
-        return true;
-    ShowMessage(this, tr("无法保存通信记录：%1").arg(file.errorString()));
-    return false;
+    if (!file.open(QIODevice::WriteOnly)) {
+        ShowMessage(this, tr("无法保存通信记录：无法创建 %1").arg(shownPath));
+        return false;
+    }
+    if (file.write(text.toUtf8()) < 0 || !file.commit()) {
+        ShowMessage(this, tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
+        return false;
+    }
+    return true;
 }
 
 void CTrafficLogWnd::showEvent(QShowEvent* event) {

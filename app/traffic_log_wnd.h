@@ -20,7 +20,8 @@ public:
     explicit CTrafficLogWnd(QWidget* owner);
     ~CTrafficLogWnd() override;
 
-    // "通信记录(&L)", Ctrl+L: shows the window, or brings it to the front.
+    // "通信记录(&L)", Ctrl+L: shows the window, or brings it to the front. The window owns
+    // it; the owner adds it to its menu, and to itself for the shortcut.
     QAction* ShowAction() const { return m_showAction; }
 
     // A record as one more line. The line is shown once the exchange is over and the event
@@ -35,7 +36,8 @@ public:
     // Asks for a file without blocking (the dialog is window-modal); then SaveTo.
     void OnSave();
     void OnClear();
-    // Writes every line to `path`; tells the operator and gives false when it cannot.
+    // Writes every line to `path`; names the file to the operator and gives false when it
+    // cannot.
     bool SaveTo(const QString& path);
 
     QPlainTextEdit* m_editLog;

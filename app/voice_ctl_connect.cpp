@@ -29,8 +29,7 @@ void CVoiceCtlDlg::OnOpenPort() {
         m_strStatus = tr("端口错误");
         break;
     case ScanOutcome::LineLost:
-        SetDisconnected();
-        ShowMessage(this, tr("串口已断开"));
+        ReportLostLine();
         return;
     }
     Push();
@@ -53,6 +52,10 @@ void CVoiceCtlDlg::CloseLostLine() {
     if (!PortLineLost())
         return;
     ClosePort();
+    ReportLostLine();
+}
+
+void CVoiceCtlDlg::ReportLostLine() {
     SetDisconnected();
     ShowMessage(this, tr("串口已断开"));
 }

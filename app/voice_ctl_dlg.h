@@ -36,7 +36,7 @@ public:
     void OnOpenPort();
     // Closes an open port; the status then reads "未连接".
     void OnClosePort();
-    // The status after the port was closed for a lost line.
+    // The status once the port is closed: "未连接".
     void SetDisconnected();
     void OnUnifiedSettings();
     void OnChannelSettings();
@@ -60,8 +60,10 @@ protected:
 
 private:
     void OnInitDialog();
-    // After an exchange: a lost line closes the port, sets the status and is told once.
+    // After an exchange: a lost line closes the port and is reported.
     void CloseLostLine();
+    // With the port closed for a lost line: the status, and "串口已断开" once.
+    void ReportLostLine();
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;

@@ -103,6 +103,8 @@ protected:
     std::array<ButtonIcon, 2> m_iconPair;
 
 private:
+    // The in icon while hovered or pressed, else the out icon where there is one.
+    const ButtonIcon& ShownIcon(bool inState) const;
     QColor SysColor(QPalette::ColorRole role) const;
     void TrackHover(QPoint pos, bool leftHeld);
     void OnClicked();

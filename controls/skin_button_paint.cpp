@@ -150,12 +150,17 @@ void CSkinButton::paintEvent(QPaintEvent*) {
 
 QRect CSkinButton::CaptionArea() const {
     QRect caption = rect();
-    const ButtonIcon& icon = m_iconPair[m_iconPair[1].icon.isNull() ? 0 : 1];
-    if (!icon.icon.isNull() && !text().isEmpty()) {
+    // As paintEvent lays it out at rest.
+    if (!m_iconPair[0].icon.isNull() && !text().isEmpty()) {
+        const ButtonIcon& icon = ShownIcon(false);
         QRect image;
         ComputeImageRect(true, rect(), caption, false, icon.width, icon.height, image);
     }
     return caption;
+}
+
+const ButtonIcon& CSkinButton::ShownIcon(bool inState) const {
+    return m_iconPair[inState || m_iconPair[1].icon.isNull() ? 0 : 1];
 }
 
 void CSkinButton::CopyParentBackground(QPainter& painter) {
@@ -219,8 +224,7 @@ void CSkinButton::PaintFrame(QPainter& painter, const QRect& work) {
 
 void CSkinButton::PaintIcon(QPainter& painter, bool hasCaption, const QRect& item, QRect& caption,
                             bool pressed, bool disabled) {
-    const bool inState = pressed || (!isCheckable() && m_bHovering);
-    const ButtonIcon& icon = m_iconPair[inState || m_iconPair[1].icon.isNull() ? 0 : 1];
+    const ButtonIcon& icon = ShownIcon(pressed || (!isCheckable() && m_bHovering));
     QRect image;
     ComputeImageRect(hasCaption, item, caption, pressed, icon.width, icon.height, image);
     // At the icon's own size from the image's top-left corner, clipped to the image.

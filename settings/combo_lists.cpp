@@ -28,9 +28,9 @@ void FillBaudList(QComboBox* box) {
     box->setCurrentIndex(1);
 }
 
-uint8_t SelectedBaudCode(const QComboBox* box) {
+std::optional<uint8_t> SelectedBaudCode(const QComboBox* box) {
     if (box->currentIndex() < 0)
-        return 0;
+        return std::nullopt;
     return BaudCodeFromText(box->itemText(box->currentIndex()).toStdString());
 }
 

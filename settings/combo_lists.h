@@ -5,14 +5,15 @@
 #include "protocol/config_block.h"
 
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 
 // The seven rates in table order, items 15 px high, "9600 BPS" selected.
 void FillBaudList(QComboBox* box);
 
-// Code of the selected rate; 0 when nothing is selected.
-uint8_t SelectedBaudCode(const QComboBox* box);
+// Code of the selected rate; nothing when no item is selected.
+std::optional<uint8_t> SelectedBaudCode(const QComboBox* box);
 
 // The first `count` input-mode texts, the first selected.
 void FillModeList(QComboBox* box, int count);

@@ -41,7 +41,8 @@ void SettingsDialog::OnWriteConfig() {
     Take();
     // Only what a block can hold is written: no rate, or an ID that is no byte, is refused
     // here rather than stored as something the operator did not choose.
-    if (m_cbBaud->currentIndex() < 0) {
+    const std::optional<uint8_t> baudCode = SelectedBaudCode(m_cbBaud);
+    if (!baudCode) {
         ShowMessage(this, tr("请选择波特率"));
         return;
     }
@@ -50,7 +51,7 @@ void SettingsDialog::OnWriteConfig() {
         ShowMessage(this, tr("设备ID应为0到255之间的整数"));
         return;
     }
-    const ConfigBlock block = BlockFromControls(SelectedBaudCode(m_cbBaud), *deviceId);
+    const ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
     bool written = false;
     {
         BusyCursor busy;

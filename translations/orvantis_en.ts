@@ -214,8 +214,12 @@
         <translation>Text files (*.txt);;All files (*)</translation>
     </message>
     <message>
-        <source>无法保存通信记录：%1</source>
-        <translation>Cannot save the traffic log: %1</translation>
+        <source>无法保存通信记录：无法创建 %1</source>
+        <translation>Cannot save the traffic log: %1 cannot be created</translation>
+    </message>
+    <message>
+        <source>无法保存通信记录：写入 %1 失败</source>
+        <translation>Cannot save the traffic log: writing %1 failed</translation>
     </message>
 </context>
 <context>

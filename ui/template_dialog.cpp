@@ -24,10 +24,6 @@ QRect PixelRect(const ControlTemplate& row, const QWidget* control) {
     return {DluToPixelsX(row.x), DluToPixelsY(row.y), DluToPixelsX(row.cx), height};
 }
 
-} // namespace
-
-namespace {
-
 // A caption with the window menu and the close box, no minimize or maximize box. A dialog
 // without a parent would be made transient for Qt's hidden leader window, which task bars
 // leave out; an application window is a normal window of its own.

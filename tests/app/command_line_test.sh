@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line of orvantis, run as a user runs it: --help and --version work without any
 # display; without a reachable display it says so in one line and exits with status 1; a
-# usage error (also a --lang of no language) exits with status 2.
+# usage error (also a --lang of no language) exits with status 2; --help or --version whose
+# output cannot be written exits with status 1.
 #   command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 program=$1
@@ -75,5 +76,20 @@ expect "--lang zh, no display" 1 1 "^orvantis: no display " -- --lang zh
 expect "--lang of no language" 2 2 "^orvantis: Unknown language 'xx' for --lang: use zh or en\." \
   -- --lang xx
 expect "--lang without a value" 2 2 "^orvantis: Missing value after '--lang'\." -- --lang
+
+# Output that never arrived (a full disk) is no success.
+for option in --version --help; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$option" \
+    >/dev/full 2>"$work/err" </dev/null
+  got=$?
+  if [ "$got" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
+    grep -q "^orvantis: cannot write standard output: " "$work/err"; then
+    echo "ok   $option into a full disk"
+  else
+    echo "FAIL $option into a full disk: exit status $got"
+    sed 's/^/  err: /' "$work/err"
+    failures=$((failures + 1))
+  fi
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -84,6 +85,7 @@ private slots:
     void windowMenuIsEnglish();
     void trafficLogIsEnglish();
     void messageBoxHasEnglishTextAndButton();
+    void failedSaveOfTheTrafficLogIsEnglish();
     void sessionAgainstTheSimulatorIsEnglish();
     void portsNotOfferedAreExplainedInEnglish();
     void settingsMessagesAreEnglish_data();
@@ -194,6 +196,16 @@ void EnglishTest::messageBoxHasEnglishTextAndButton() {
     QCOMPARE(title, QApplication::applicationDisplayName());
     QCOMPARE(text, QStringLiteral("Please connect the device"));
     QCOMPARE(buttons, QStringList{"OK"});
+}
+
+void EnglishTest::failedSaveOfTheTrafficLogIsEnglish() {
+    const MessageRecorder messages;
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/traffic.txt"));
+    QVERIFY(!m_window->TrafficLog()->SaveTo(path));
+    QCOMPARE(
+        messages.texts,
+        QStringList{QStringLiteral("Cannot save the traffic log: %1 cannot be created").arg(path)});
 }
 
 void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {

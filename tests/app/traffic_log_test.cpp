@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -230,10 +231,26 @@ private slots:
         log.Record(Numbered(1));
         const MessageRecorder messages;
         const QTemporaryDir dir;
-        QVERIFY(!log.SaveTo(dir.filePath(QStringLiteral("no-such-folder/traffic.txt"))));
+        const QString path = dir.filePath(QStringLiteral("no-such-folder/traffic.txt"));
+        QVERIFY(!log.SaveTo(path));
         QCOMPARE(messages.texts.size(), 1);
         QVERIFY2(messages.texts[0].startsWith(QStringLiteral("无法保存通信记录：")),
                  qPrintable(messages.texts[0]));
+        // It names the file, and no reason of Qt's, which would be English in a Chinese box.
+        QCOMPARE(messages.texts[0], QStringLiteral("无法保存通信记录：无法创建 %1").arg(path));
+    }
+
+    // A log window of its own, with no main window: it owns its show action, which still
+    // opens it, and takes it along when it goes (the sanitizer build finds a leak).
+    void standsAloneWithoutAnOwner() {
+        QPointer<QAction> action;
+        {
+            CTrafficLogWnd log(nullptr);
+            action = log.ShowAction();
+            action->trigger();
+            QVERIFY(log.isVisible());
+        }
+        QVERIFY(action.isNull());
     }
 
     void clears() {
