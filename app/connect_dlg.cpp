@@ -3,7 +3,6 @@
 #include "link/com_names.h"
 #include "link/port_description.h"
 #include "link/serial_port.h"
-#include "protocol/text_number.h"
 #include "res/dialog_131.h"
 
 #include <QComboBox>
@@ -48,10 +47,6 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-int PortNumber(const QString& name) {
-    return TextToInt(name.mid(3).toStdString());
-}
-
 } // namespace
 
 CConnectDlg::CConnectDlg(QWidget* parent)
@@ -92,8 +87,9 @@ void CConnectDlg::PlaceInfoLines() {
 
 void CConnectDlg::ShowSelectedDevice() {
     const int index = m_cbPort->currentIndex();
-    m_deviceLine->setText(
-        index < 0 ? QString() : DeviceText(DescribeComPort(PortNumber(m_cbPort->itemText(index)))));
+    m_deviceLine->setText(index < 0 ? QString()
+                                    : DeviceText(DescribeComPort(
+                                          ComPortNumber(m_cbPort->itemText(index).toStdString()))));
     PlaceInfoLines();
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/serial_port.h"
 #include "protocol/command_exchange.h"
+#include "protocol/hex_text.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 

@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/connect_dlg.h"
+#include "link/com_names.h"
 #include "link/serial_port.h"
 #include "protocol/device_scan.h"
 #include "ui/busy_cursor.h"
@@ -16,7 +17,7 @@ void CVoiceCtlDlg::OnOpenPort() {
     ScanResult result{};
     {
         const BusyCursor busy;
-        result = ScanDeviceRate("\\\\.\\" + port.toStdString());
+        result = ScanDeviceRate(WindowsDevicePath(port.toStdString()));
     }
     switch (result.outcome) {
     case ScanOutcome::Connected:

@@ -21,21 +21,21 @@ uint8_t FirstNumberByte(std::string_view text) {
 // "prev" is 0x08 and "next" 0x07; three commands write without a purge in the plain
 // protocol, so a stale byte can still be taken as their reply.
 const std::array<DeviceCommand, 15> kDeviceCommands{{
-    {"play", "OnPlay", CMD_PLAY, SegmentList, 10, true},
-    {"loop", "OnLoopPlay", CMD_LOOP_PLAY, FirstNumber, 1, true},
-    {"stop-loop", "OnStopLoop", CMD_STOP_LOOP, NoPayload, 1, false},
-    {"volume-up", "OnVolumeUp", CMD_VOLUME_UP, NoPayload, 1, true},
-    {"volume-down", "OnVolumeDown", CMD_VOLUME_DOWN, NoPayload, 1, true},
-    {"prev", "OnPrevSegment", CMD_PREV, NoPayload, 1, false},
-    {"next", "OnNextSegment", CMD_NEXT, NoPayload, 1, true},
-    {"pause", "OnPause", CMD_PAUSE, NoPayload, 1, true},
-    {"stop", "OnStop", CMD_STOP, NoPayload, 1, true},
-    {"rs485-on", "On485On", CMD_485_ON, NoPayload, 1, true},
-    {"rs485-off", "On485Off", CMD_485_OFF, NoPayload, 1, true},
-    {"mp3-on", "OnMp3On", CMD_MP3_ON, NoPayload, 1, true},
-    {"mp3-off", "OnMp3Off", CMD_MP3_OFF, NoPayload, 1, false},
-    {"spare1", "OnSpare1", CMD_SPARE1, NoPayload, 1, true},
-    {"spare2", "OnSpare2", CMD_SPARE2, NoPayload, 1, true},
+    {"play", CMD_PLAY, SegmentList, 10, true},
+    {"loop", CMD_LOOP_PLAY, FirstNumber, 1, true},
+    {"stop-loop", CMD_STOP_LOOP, NoPayload, 1, false},
+    {"volume-up", CMD_VOLUME_UP, NoPayload, 1, true},
+    {"volume-down", CMD_VOLUME_DOWN, NoPayload, 1, true},
+    {"prev", CMD_PREV, NoPayload, 1, false},
+    {"next", CMD_NEXT, NoPayload, 1, true},
+    {"pause", CMD_PAUSE, NoPayload, 1, true},
+    {"stop", CMD_STOP, NoPayload, 1, true},
+    {"rs485-on", CMD_485_ON, NoPayload, 1, true},
+    {"rs485-off", CMD_485_OFF, NoPayload, 1, true},
+    {"mp3-on", CMD_MP3_ON, NoPayload, 1, true},
+    {"mp3-off", CMD_MP3_OFF, NoPayload, 1, false},
+    {"spare1", CMD_SPARE1, NoPayload, 1, true},
+    {"spare2", CMD_SPARE2, NoPayload, 1, true},
 }};
 
 const DeviceCommand* FindDeviceCommand(uint8_t code) {

@@ -3,7 +3,6 @@
 // from a row, the protocol choice and the segment text.
 
 #include "bytes.h"
-#include "hex_text.h"
 
 #include <array>
 #include <cstdint>
@@ -19,9 +18,8 @@ enum class CommandPayload {
 enum class CommandProtocol { Plain, ModbusRtu };
 
 struct DeviceCommand {
-    const char* name = "";    // on the command line: "play", "stop-loop", ...
-    const char* handler = ""; // the main window's handler: "OnPlay", ...
-    uint8_t code;             // plain command code and Modbus register number
+    const char* name = ""; // on the command line: "play", "stop-loop", ...
+    uint8_t code;          // plain command code and Modbus register number
     CommandPayload payload;
     int huntTries;   // start-byte hunt of a plain reply
     bool purgePlain; // purge before a plain write (Modbus always purges)

@@ -8,6 +8,7 @@
 #include "res/dialog_130.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/fd_io.h"
 #include "tests/support/widget_text.h"
 
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <sys/ioctl.h>
 
 using namespace std::chrono_literals;
 
@@ -53,12 +53,6 @@ constexpr CommandRow kCommandRows[] = {
 };
 // clang-format on
 
-// Bytes waiting in the tool's input queue.
-int QueuedInput() {
-    int count = -1;
-    ioctl(g_hPort.Fd(), FIONREAD, &count);
-    return count;
-}
 } // namespace
 
 class CommandsTest : public WindowTest {
@@ -119,7 +113,7 @@ private slots:
         const Bytes request = HexBytes(earlier);
         QCOMPARE(WritePort(request.data(), static_cast<int>(request.size())),
                  static_cast<int>(request.size()));
-        QTRY_COMPARE(QueuedInput(), static_cast<int>(HexBytes(stale).size()));
+        QTRY_COMPARE(InputQueued(g_hPort.Fd()), static_cast<int>(HexBytes(stale).size()));
         Run(button, protocol, QStringLiteral("3"));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }
@@ -283,7 +277,7 @@ private slots:
         ZarqDevice& device = ConnectTo({.staleWriteAck = true});
         Run(IDC_PAUSE, kPlain, QString());
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 09 00 00 "));
-        QTRY_COMPARE(QueuedInput(), static_cast<int>(kStaleWriteAck.size()));
+        QTRY_COMPARE(InputQueued(g_hPort.Fd()), static_cast<int>(kStaleWriteAck.size()));
         device.SetFaults({.silent = true});
 
         const MessageRecorder messages;

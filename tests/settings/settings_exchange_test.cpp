@@ -11,6 +11,7 @@
 #include "res/dialog_130.h"
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
+#include "tests/support/fd_io.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <sys/ioctl.h>
 
 using namespace std::chrono_literals;
 
@@ -51,13 +51,6 @@ enum class Button { Read, Write };
 void Click(SettingsKind kind, TemplateDialog& dialog, Button button) {
     const SettingsIds ids = IdsOf(kind);
     dialog.Button(button == Button::Read ? ids.read : ids.write)->click();
-}
-
-// Bytes waiting in the tool's input queue.
-int QueuedInput() {
-    int count = -1;
-    ioctl(g_hPort.Fd(), FIONREAD, &count);
-    return count;
 }
 
 void AddBothKinds(const char* name, Button button, const FaultSwitches& faults, bool badBlockSum,
@@ -290,7 +283,7 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
     const auto dialog = MakeSettingsDialog(kind);
     dialog->show();
     Click(kind, *dialog, Button::Read);
-    QTRY_COMPARE(QueuedInput(), 1);
+    QTRY_COMPARE(InputQueued(g_hPort.Fd()), 1);
     sim.Device().SetFaults({});
 
     ChangeSomething(kind, *dialog);

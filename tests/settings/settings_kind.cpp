@@ -1,7 +1,7 @@
 #include "settings_kind.h"
 
 #include "protocol/commands.h"
-#include "protocol/device_commands.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_129.h"
 #include "res/dialog_130.h"
