@@ -1,20 +1,36 @@
 #pragma once
 // The one serial port of the process. Only this library touches the device.
 
-#include "unique_fd.h"
-
 #include <chrono>
 #include <cstdint>
+#include <memory>
+
+class PortBackend;
+
+// The open port: empty, or one open and configured port of some kind (port_backend.h).
+class PortHandle {
+public:
+    PortHandle();
+    ~PortHandle();
+    PortHandle(const PortHandle&) = delete;
+    PortHandle& operator=(const PortHandle&) = delete;
+
+    explicit operator bool() const { return m_backend != nullptr; }
+    // The POSIX descriptor of the open port, or -1 (none open, or a platform without one).
+    int Fd() const;
+
+    std::unique_ptr<PortBackend> m_backend;
+};
 
 // The open port, or empty. Only OpenPort sets it; ClosePort and a failed OpenPort clear it.
-extern UniqueFd g_hPort;
+extern PortHandle g_hPort;
 
 // 1 when "\\.\COM<n>" can be opened for reading and writing now (present and not held
 // by anyone, this process included), else 0. Opens a separate descriptor and closes it.
 int PortExists(int n);
 
 // Closes any open port, then opens `path` exclusively at `baud` bit/s, 8-N-1, raw.
-// "\\.\COMn" is mapped to a Linux device (com_names.h); any other path is used as it is.
+// "\\.\COMn" is mapped to the platform's device (com_names.h); any other path is used as it is.
 // 1 when open and configured; 0 otherwise, and then no port is open.
 int OpenPort(const char* path, int baud);
 

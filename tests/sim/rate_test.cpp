@@ -260,7 +260,14 @@ TEST_F(DeviceTest, ClearsExclusiveModeLeftByAToolThatEnded) {
     StartDevice();
     ASSERT_TRUE(Open(9600));
     ASSERT_TRUE(ExclusiveModeSet(m_device->SlavePath()));
-    close(g_hPort.Release()); // as the process ending would: no TIOCNXCL
+    // As a tool that ended with the port open leaves it: the mode set, nobody holding the lock.
+    ClosePort();
+    {
+        const UniqueFd other(open(m_device->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        ASSERT_TRUE(other);
+        ASSERT_EQ(ioctl(other.Fd(), TIOCEXCL), 0);
+    }
+    ASSERT_TRUE(ExclusiveModeSet(m_device->SlavePath()));
     EXPECT_TRUE(WaitUntil([&] { return !ExclusiveModeSet(m_device->SlavePath()); }));
     EXPECT_TRUE(Open(9600));
     EXPECT_TRUE(Probe());

@@ -1,0 +1,36 @@
+#pragma once
+// One kind of port behind the link's functions (serial_port.h). The link chooses a backend
+// when a port opens, keeps the line-lost state and tells the observer; a backend only moves
+// bytes, with the time-outs and waits of its kind of port.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PortBackend {
+public:
+    virtual ~PortBackend() = default;
+
+    // Writes n bytes and waits until they have left, within the port's write time-out. The
+    // count written (0..n, short on time-out), or -1 when the line hung up or failed; `sent`
+    // counts the bytes handed to the driver either way.
+    virtual int Write(const uint8_t* bytes, int n, int& sent) = 0;
+    // Reads up to n bytes within the port's read time-out, returning as soon as n have come.
+    // The count read, or -1 when the line hung up or failed; `received` counts the bytes
+    // taken either way.
+    virtual int Read(uint8_t* buffer, int n, int& received) = 0;
+    // Discards both queues; when `dropped` is given, the input that was discarded goes there.
+    virtual void Purge(std::vector<uint8_t>* dropped) = 0;
+    // The POSIX descriptor behind the port, or -1 where there is none.
+    virtual int Fd() const { return -1; }
+};
+
+// The platform's serial port at `device` (a path the platform opens), opened exclusively at
+// `baud` bit/s, 8-N-1, raw. Nothing, with `error` set to the system's error code, when it
+// cannot be opened or configured.
+std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int baud, int& error);
+
+// A pause within an exchange, on the clock the platform's transfers use.
+void SleepOnLine(std::chrono::milliseconds duration);

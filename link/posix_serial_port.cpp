@@ -1,0 +1,162 @@
+// The serial port on a POSIX system: a terminal device through termios2, poll and ioctl.
+
+#include "line_settings.h"
+#include "port_backend.h"
+#include "port_io.h"
+#include "port_open.h"
+#include "unique_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+
+namespace {
+
+using Clock = PortIo::Clock;
+
+constexpr int kBitsPerByte = 10; // start, 8 data, stop
+constexpr auto kShortestDrainWait = std::chrono::microseconds(100);
+
+Clock::time_point TransferDeadline(PortIo& io, int n) {
+    return io.Now() + std::chrono::milliseconds(n) + std::chrono::milliseconds(100);
+}
+
+// Moves up to n bytes until `deadline`, returning early once all n have moved; `transfer(done)`
+// does one read or write for the bytes from `done` on. The count moved, or -1 on a hang-up
+// or an I/O error; `moved` counts the bytes moved either way.
+template <class Transfer>
+int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point deadline, int& moved,
+                  Transfer transfer) {
+    moved = 0;
+    while (moved < n) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - io.Now());
+        if (left.count() <= 0)
+            break;
+        short revents = 0;
+        // A negative time-out would make poll wait for ever.
+        const int ready = io.Poll(fd, events, revents,
+                                  static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (ready == 0)
+            break;
+        if ((revents & (POLLERR | POLLNVAL)) || !(revents & events))
+            return -1; // error, or a hang-up with nothing left to move
+        const ssize_t count = transfer(moved);
+        if (count > 0)
+            moved += static_cast<int>(count);
+        else if (count == 0)
+            return -1; // end of file: the far side is gone
+        else if (errno != EINTR && errno != EAGAIN)
+            return -1;
+    }
+    return moved;
+}
+
+class PosixSerialPort final : public PortBackend {
+public:
+    PosixSerialPort(UniqueFd fd, int baud) : m_fd(std::move(fd)), m_baud(baud) {}
+    ~PosixSerialPort() override { CloseExclusive(m_fd); }
+
+    int Write(const uint8_t* bytes, int n, int& sent) override {
+        PortIo& io = CurrentPortIo();
+        const Clock::time_point start = io.Now();
+        const Clock::time_point deadline = TransferDeadline(io, n);
+        const int written = TimedTransfer(io, m_fd.Fd(), n, POLLOUT, deadline, sent, [&](int done) {
+            return io.Write(m_fd.Fd(), bytes + done, static_cast<std::size_t>(n - done));
+        });
+        if (written == n)
+            WaitUntilSent(io, n, start, deadline);
+        return written;
+    }
+
+    int Read(uint8_t* buffer, int n, int& received) override {
+        PortIo& io = CurrentPortIo();
+        return TimedTransfer(io, m_fd.Fd(), n, POLLIN, TransferDeadline(io, n), received,
+                             [&](int done) {
+                                 return io.Read(m_fd.Fd(), buffer + done,
+                                                static_cast<std::size_t>(n - done));
+                             });
+    }
+
+    void Purge(std::vector<uint8_t>* dropped) override {
+        PortIo& io = CurrentPortIo();
+        if (dropped != nullptr)
+            TakeQueuedInput(io, *dropped);
+        io.Purge(m_fd.Fd());
+    }
+
+    int Fd() const override { return m_fd.Fd(); }
+
+private:
+    Clock::duration LineTime(int bytes) const {
+        if (m_baud <= 0 || bytes <= 0)
+            return kShortestDrainWait;
+        const auto time = std::chrono::microseconds(static_cast<long long>(bytes) * kBitsPerByte *
+                                                    1'000'000 / m_baud);
+        return std::max<Clock::duration>(time, kShortestDrainWait);
+    }
+
+    // write() returns once the bytes are queued in the kernel; a reply window must not start
+    // while the request is still on the wire. The driver's count leaves out what an adapter
+    // holds in its own buffer, and no byte leaves sooner than its line time, so both are awaited.
+    void WaitUntilSent(PortIo& io, int n, Clock::time_point start, Clock::time_point deadline) {
+        const Clock::time_point onTheWire = start + LineTime(n);
+        for (;;) {
+            const int queued = io.OutputQueued(m_fd.Fd());
+            const Clock::time_point now = io.Now();
+            const Clock::duration wait = queued > 0 ? LineTime(queued) : onTheWire - now;
+            if (wait <= Clock::duration::zero() || now >= deadline)
+                return;
+            io.Sleep(std::min<Clock::duration>(wait, deadline - now));
+        }
+    }
+
+    // Reads what the driver holds before a flush discards it.
+    void TakeQueuedInput(PortIo& io, std::vector<uint8_t>& bytes) {
+        const int queued = io.InputQueued(m_fd.Fd());
+        if (queued <= 0)
+            return;
+        bytes.resize(static_cast<std::size_t>(queued));
+        std::size_t have = 0;
+        while (have < bytes.size()) {
+            const ssize_t count = io.Read(m_fd.Fd(), bytes.data() + have, bytes.size() - have);
+            if (count > 0)
+                have += static_cast<std::size_t>(count);
+            else if (count == 0 || errno != EINTR)
+                break;
+        }
+        bytes.resize(have);
+    }
+
+    UniqueFd m_fd;
+    int m_baud;
+};
+
+} // namespace
+
+std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int baud, int& error) {
+    UniqueFd port = OpenExclusive(device, true);
+    if (!port) {
+        error = errno;
+        return nullptr;
+    }
+    errno = 0;
+    if (!ApplyLineSettings(port.Fd(), baud)) {
+        // A rate the driver rounds too far sets no errno.
+        error = errno != 0 ? errno : EINVAL;
+        CloseExclusive(port);
+        return nullptr;
+    }
+    // Driver queue sizes cannot be requested on Linux; the kernel's buffers serve.
+    // Opening raises DTR and RTS unless the driver says otherwise, as the Windows default does.
+    return std::make_unique<PosixSerialPort>(std::move(port), baud);
+}
+
+void SleepOnLine(std::chrono::milliseconds duration) {
+    CurrentPortIo().Sleep(duration);
+}
