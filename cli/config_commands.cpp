@@ -2,6 +2,7 @@
 
 #include "cli/config_json.h"
 #include "cli/output.h"
+#include "link/host.h"
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "protocol/hex_text.h"
@@ -28,7 +29,7 @@ std::string LostOr(std::string message) {
 // The whole file, or nothing with the reason in `error`.
 std::optional<std::string> ReadWhole(const std::string& file, std::string& error) {
     const bool standardInput = file == "-";
-    std::FILE* stream = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+    std::FILE* stream = standardInput ? stdin : OpenReadFile(file);
     if (stream == nullptr) {
         error = std::strerror(errno);
         return std::nullopt;

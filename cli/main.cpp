@@ -5,15 +5,16 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/ports.h"
+#include "link/host.h"
 #include "link/serial_port.h"
 #include "protocol/traffic_file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,10 +70,13 @@ int Run(const Invocation& invocation) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away (zarqctl ports | head -1) makes a write fail, not end us with
-    // the port still held.
-    std::signal(SIGPIPE, SIG_IGN);
-    const ParsedCommandLine line = ParseCommandLine(argc, argv);
+    PrepareStandardStreams();
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    const ParsedCommandLine line =
+        ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     int status = line.invocation ? Run(*line.invocation) : line.exitStatus;
     // A script must not take output that never arrived (a full disk) for success.
     errno = 0;

@@ -76,12 +76,8 @@ std::optional<int> TableRate(const std::string& text) {
     return rate && BaudCodeFromRate(*rate) ? rate : std::nullopt;
 }
 
-// One argument is one segment, by the segment field's own rule.
 std::optional<int> Segment(const std::string& text) {
-    const std::optional<Bytes> segments = ParseSegmentList(text);
-    if (!segments || segments->size() != 1)
-        return std::nullopt;
-    return segments->front();
+    return ParseWholeNumber(text, kFirstSegment, kLastSegment);
 }
 
 bool IsPortName(const std::string& text) {

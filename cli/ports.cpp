@@ -91,7 +91,7 @@ std::string PortStateText(const PortDescription& port) {
     case PortState::HeldHere:
         return "held by this program";
     case PortState::Failed:
-        return std::string("cannot be opened: ") + std::strerror(port.errorNumber);
+        return "cannot be opened: " + port.errorText;
     }
     return {};
 }

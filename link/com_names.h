@@ -1,9 +1,10 @@
 #pragma once
-// Windows-style port names ("COM3", "\\.\COM3") on Linux devices.
+// Windows-style port names ("COM3", "\\.\COM3") and the devices behind them.
 //
-// With ORVANTIS_PORT_DIR set, COMn is the entry named COMn in that directory (normally a
-// symbolic link) and no other port exists. Otherwise COM1-COM10 are /dev/ttyUSB0-9,
-// COM11-COM20 /dev/ttyACM0-9 and COM21-COM29 /dev/ttyS0-8.
+// On Windows they are the system's own COM ports. On Linux, with ORVANTIS_PORT_DIR set,
+// COMn is the entry named COMn in that directory (normally a symbolic link) and no other port
+// exists; otherwise COM1-COM10 are /dev/ttyUSB0-9, COM11-COM20 /dev/ttyACM0-9 and
+// COM21-COM29 /dev/ttyS0-8 (posix_com_names.cpp).
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ inline constexpr int kFirstComPort = 1;
 inline constexpr int kLastComPort = 29;
 
 // The device path behind COMn (not checked for existence); empty when n is out of range.
+// On Windows "\\.\COMn", the one form that opens COM10 and above.
 std::string ComDevicePath(int n);
 
 // The number n of "COMn" (1..29), or 0 when the name is no such port ("COM03", "COM30").
@@ -24,15 +26,16 @@ std::string WindowsDevicePath(std::string_view name);
 // The port name a path stands for: "COM3" for "\\.\COM3"; any other path names itself.
 std::string_view PortNameOf(std::string_view path);
 
-// The path to hand to open(2): "\\.\COMn" mapped as above, any other path as it is.
-// A "\\.\" name that maps to nothing gives an empty path, which no open accepts.
+// The path the system opens: on Linux "\\.\COMn" mapped as above (a "\\.\" name that maps to
+// nothing gives an empty path, which no open accepts); any other path, and every path on
+// Windows, as it is.
 std::string ResolvePortPath(std::string_view path);
 
 // Why a port can or cannot be opened, for telling the operator.
 enum class PortAccess { Available, Missing, NoPermission, Busy, Failed };
 
-// Tries to open `path` the way OpenPort does and closes it again at once. errno tells the
-// failure of an open that was Failed.
+// Tries to open `path` the way OpenPort does and closes it again at once.
+// LastSystemError() (host.h) tells the failure of an open that was Failed.
 PortAccess CheckPathAccess(const std::string& path);
 
 // CheckPathAccess of the device behind COMn.

@@ -13,7 +13,7 @@ enum class PortState {
     NoPermission, // there, but this user may not open it
     Busy,         // held by another program
     HeldHere,     // held by this process: it is the open port
-    Failed,       // there, but the open failed otherwise (errorNumber)
+    Failed,       // there, but the open failed otherwise (errorText)
 };
 
 // What a user refused access can do about it, from the device's owner, group and mode.
@@ -27,12 +27,13 @@ struct PortDescription {
     std::string name;    // "COM3", or the path as given
     std::string path;    // the device path that is opened; empty for a COM number out of range
     std::string target;  // where `path` leads when it is a symbolic link (even a dangling one)
-    std::string product; // the USB product name where sysfs has one
+    std::string product; // the USB product name where sysfs has one; on Windows the device's
+                         // friendly name: "USB-SERIAL CH340 (COM3)"
     PortState state = PortState::Missing;
-    int errorNumber = 0; // errno of a Failed open
+    std::string errorText; // the system's words for a Failed open
     AccessAdvice advice = AccessAdvice::None;
     // The device's owner, group (names, or numbers without one) and permission bits; filled
-    // for NoPermission.
+    // for NoPermission on Linux.
     std::string owner;
     std::string group;
     mode_t mode = 0;

@@ -2,10 +2,11 @@
 
 #include "traffic_line.h"
 
+#include "link/host.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +28,7 @@ bool WriteWhole(int fd, const std::string& text) {
 } // namespace
 
 std::unique_ptr<TrafficFile> TrafficFile::Open(const std::string& path, std::string& error) {
-    UniqueFd file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    UniqueFd file(OpenAppendFile(path));
     if (!file) {
         error = "cannot open the log file '" + path + "': " + std::strerror(errno);
         return nullptr;
@@ -49,5 +50,5 @@ void TrafficFile::Record(const TrafficRecord& record) {
         return;
     m_failed = true;
     std::fprintf(stderr, "%s: cannot write to the log file '%s': %s\n",
-                 program_invocation_short_name, m_path.c_str(), std::strerror(errno));
+                 ProgramName().c_str(), m_path.c_str(), std::strerror(errno));
 }

@@ -2,6 +2,8 @@
 
 #include "hex_text.h"
 
+#include "link/host.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -55,11 +57,10 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point time) {
     const auto seconds = floor<std::chrono::seconds>(since);
     const std::time_t whole = static_cast<std::time_t>(seconds.count());
     const auto millis = static_cast<int>((since - seconds).count());
-    std::tm local{};
-    localtime_r(&whole, &local);
+    const LocalTime local = ToLocalTime(whole);
     char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offset = local.tm_gmtoff / 60;
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local.fields);
+    const long offset = local.utcOffset / 60;
     const long magnitude = offset < 0 ? -offset : offset;
     char text[64];
     std::snprintf(text, sizeof text, "%s.%03d%c%02ld:%02ld", date, millis, offset < 0 ? '-' : '+',

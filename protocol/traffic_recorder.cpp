@@ -1,6 +1,7 @@
 // The link's observer that turns its steps into records, grouping the reads of one reply.
 
 #include "link/com_names.h"
+#include "link/host.h"
 #include "link/port_observer.h"
 #include "reply_judgment.h"
 #include "reply_window.h"
@@ -71,7 +72,7 @@ public:
         m_name = PortNameOf(path);
         m_device = std::string(device);
         m_rate = rate;
-        Emit(TrafficKind::Open, Moment::Now(), {}, "failed: " + std::string(std::strerror(error)));
+        Emit(TrafficKind::Open, Moment::Now(), {}, "failed: " + SystemErrorText(error));
     }
 
     void PortClosed() override {

@@ -1,0 +1,43 @@
+#pragma once
+// What the core asks of the operating system besides the port: files named by UTF-8 paths,
+// the local time, the program's name and arguments, and the system's words for an error.
+// On Windows every name goes through the wide-character API, so that a path outside the
+// ANSI code page (C:\用户\…) opens and is named correctly.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Opens `path` for appending (created with mode 0644, less the umask, when missing), not
+// inherited by child programs. The descriptor, or -1 with errno set.
+int OpenAppendFile(const std::string& path);
+
+// std::fopen of `path` for reading bytes; nullptr with errno set.
+std::FILE* OpenReadFile(const std::string& path);
+
+// `time` in local time, with its offset from UTC in seconds east.
+struct LocalTime {
+    std::tm fields{};
+    long utcOffset = 0;
+};
+LocalTime ToLocalTime(std::time_t time);
+
+// The program's name for messages: "zarqctl".
+std::string ProgramName();
+
+// Readies stdin, stdout and stderr for a command-line program: on Linux a reader that goes
+// away (zarqctl ports | head -1) makes a write fail instead of ending the program with its port
+// held; on Windows the streams carry bytes as they are (no CR before LF) and the console
+// shows UTF-8.
+void PrepareStandardStreams();
+
+// The command line as UTF-8 texts, argv[0] first. Windows hands main() its arguments in the
+// ANSI code page, so there they are taken from the wide command line instead.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The last error of a failed system call: errno, on Windows GetLastError().
+int LastSystemError();
+
+// The system's words for an error of LastSystemError(), in one line.
+std::string SystemErrorText(int error);

@@ -1,0 +1,175 @@
+// The serial port on Windows: a COM device through the Win32 communications API.
+
+#include "port_backend.h"
+#include "win32_handle.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include <mmsystem.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBitsPerByte = 10; // start, 8 data, stop
+constexpr auto kShortestDrainWait = std::chrono::microseconds(100);
+constexpr DWORD kInputQueue = 102400;
+constexpr DWORD kOutputQueue = 512;
+
+// No time-out between bytes; a transfer of n bytes ends after n + 100 ms at the latest.
+constexpr COMMTIMEOUTS kTimeouts{
+    .ReadIntervalTimeout = 0,
+    .ReadTotalTimeoutMultiplier = 1,
+    .ReadTotalTimeoutConstant = 100,
+    .WriteTotalTimeoutMultiplier = 1,
+    .WriteTotalTimeoutConstant = 100,
+};
+
+bool RateClose(DWORD actual, int wanted) {
+    const long difference = std::labs(static_cast<long>(actual) - wanted);
+    return difference * 50 <= wanted;
+}
+
+// 8-N-1 at `baud`; flow control, DTR/RTS handling and the special characters stay as the
+// driver reports them. True when the driver took it and reports the rate back within 2 %.
+bool ApplyLineSettings(HANDLE port, int baud) {
+    if (baud <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(port, &dcb); // on failure the zeroed fields are applied, and refused
+    dcb.BaudRate = static_cast<DWORD>(baud);
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    if (!SetCommState(port, &dcb))
+        return false;
+    DCB check{};
+    check.DCBlength = sizeof check;
+    if (GetCommState(port, &check) && !RateClose(check.BaudRate, baud)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+class Win32SerialPort final : public PortBackend {
+public:
+    Win32SerialPort(UniqueHandle port, int baud) : m_port(std::move(port)), m_baud(baud) {
+        // Line times and pauses are a few milliseconds: the default tick of 15.6 ms would
+        // stretch every wait for a request to leave.
+        timeBeginPeriod(1);
+    }
+    ~Win32SerialPort() override { timeEndPeriod(1); }
+
+    int Write(const uint8_t* bytes, int n, int& sent) override {
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point deadline = start + std::chrono::milliseconds(n + 100);
+        DWORD written = 0;
+        const bool done = WriteFile(m_port.Get(), bytes, static_cast<DWORD>(n), &written, nullptr);
+        sent = static_cast<int>(written);
+        if (!done)
+            return Failed();
+        if (sent == n)
+            WaitUntilSent(n, start, deadline);
+        return sent;
+    }
+
+    int Read(uint8_t* buffer, int n, int& received) override {
+        DWORD count = 0;
+        const bool done = ReadFile(m_port.Get(), buffer, static_cast<DWORD>(n), &count, nullptr);
+        received = static_cast<int>(count);
+        if (!done)
+            return Failed();
+        // A removed adapter's read may merely time out (so does one under Wine whose
+        // pseudo-terminal hung up); its handle then fails ClearCommError.
+        if (received < n && !ClearCommError(m_port.Get(), nullptr, nullptr))
+            return -1;
+        return received;
+    }
+
+    void Purge(std::vector<uint8_t>* dropped) override {
+        if (dropped != nullptr)
+            TakeQueuedInput(*dropped);
+        PurgeComm(m_port.Get(), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    }
+
+private:
+    // A removed adapter fails every call on its handle (device removed, access denied,
+    // general failure, bad command, operation aborted): the line is lost. ClearCommError
+    // lets a port whose driver stopped on a line error take transfers again.
+    int Failed() {
+        ClearCommError(m_port.Get(), nullptr, nullptr);
+        return -1;
+    }
+
+    int QueuedBytes(DWORD COMSTAT::*queue) {
+        COMSTAT status{};
+        if (!ClearCommError(m_port.Get(), nullptr, &status))
+            return -1;
+        return static_cast<int>(status.*queue);
+    }
+
+    Clock::duration LineTime(int bytes) const {
+        if (bytes <= 0)
+            return kShortestDrainWait;
+        const auto time = std::chrono::microseconds(static_cast<long long>(bytes) * kBitsPerByte *
+                                                    1'000'000 / m_baud);
+        return std::max<Clock::duration>(time, kShortestDrainWait);
+    }
+
+    // WriteFile returns once the driver has the bytes; a reply window must not start while
+    // the request is still on the wire. The driver's output queue leaves out what an adapter
+    // holds in its own buffer, and no byte leaves sooner than its line time, so both are awaited.
+    void WaitUntilSent(int n, Clock::time_point start, Clock::time_point deadline) {
+        const Clock::time_point onTheWire = start + LineTime(n);
+        for (;;) {
+            const int queued = QueuedBytes(&COMSTAT::cbOutQue);
+            const Clock::time_point now = Clock::now();
+            const Clock::duration wait = queued > 0 ? LineTime(queued) : onTheWire - now;
+            if (wait <= Clock::duration::zero() || now >= deadline)
+                return;
+            std::this_thread::sleep_for(std::min<Clock::duration>(wait, deadline - now));
+        }
+    }
+
+    // Reads what the driver holds before a purge discards it; those bytes are there, so the
+    // read does not wait.
+    void TakeQueuedInput(std::vector<uint8_t>& bytes) {
+        const int queued = QueuedBytes(&COMSTAT::cbInQue);
+        if (queued <= 0)
+            return;
+        bytes.resize(static_cast<std::size_t>(queued));
+        DWORD count = 0;
+        if (!ReadFile(m_port.Get(), bytes.data(), static_cast<DWORD>(queued), &count, nullptr))
+            count = 0;
+        bytes.resize(count);
+    }
+
+    UniqueHandle m_port;
+    int m_baud;
+};
+
+} // namespace
+
+std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int baud, int& error) {
+    UniqueHandle port = OpenComDevice(device);
+    if (!port) {
+        error = static_cast<int>(GetLastError());
+        return nullptr;
+    }
+    SetCommTimeouts(port.Get(), const_cast<COMMTIMEOUTS*>(&kTimeouts)); // a failure is ignored
+    if (!ApplyLineSettings(port.Get(), baud) || !SetupComm(port.Get(), kInputQueue, kOutputQueue)) {
+        error = static_cast<int>(GetLastError());
+        return nullptr;
+    }
+    return std::make_unique<Win32SerialPort>(std::move(port), baud);
+}
+
+void SleepOnLine(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
