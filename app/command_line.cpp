@@ -73,7 +73,15 @@ CommandLineOutcome PrintAndEnd(const QString& text) {
 QString HelpText(const QCommandLineParser& parser) {
     // Without an application object Qt cannot name the program itself.
     return parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                     QStringLiteral("orvantis"));
+                                     QStringLiteral("orvantis")) +
+           QStringLiteral(
+               "\nEnvironment:\n"
+               "  ORVANTIS_PORT_DIR  When set, COMn is the entry named COMn in this directory\n"
+               "                     (such as the link zarq-sim publishes), and no other port\n"
+               "                     exists.\n"
+               "\n"
+               "Exit status: 0 the window was closed, or --help or --version; 1 no display,\n"
+               "--log FILE cannot be opened, or the output cannot be written; 2 usage error.\n");
 }
 
 CommandLineOutcome UsageError(const QString& error) {

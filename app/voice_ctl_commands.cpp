@@ -16,8 +16,13 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     }
     // Only the commands that read the segment field take; the push at the end then puts
     // the last taken segment text back for all of them.
-    if (payload != CommandPayload::NoPayload)
+    if (payload != CommandPayload::NoPayload) {
         Take();
+        if (!CommandSegments(payload, m_strSegment.toStdString())) {
+            ShowMessage(this, tr("段号应为1到128之间的整数"));
+            return;
+        }
+    }
     const CommandProtocol protocol =
         m_cbProtocol->currentIndex() == 1 ? CommandProtocol::ModbusRtu : CommandProtocol::Plain;
     const DeviceCommand command{

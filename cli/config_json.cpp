@@ -242,8 +242,54 @@ std::optional<ConfigBlock> ChannelFromJson(const Json& json, std::string& error)
     return EncodeChannelBlock(settings);
 }
 
+// A configuration nests three levels deep (object, "inputs", input); far deeper text is no
+// configuration and would only cost stack in the parser and its values.
+constexpr int kDeepestNesting = 16;
+
+// False, with the message, for text the parser must not see: a NUL byte (which the parser
+// takes for the end, ignoring what follows) or nesting deeper than kDeepestNesting. One pass,
+// no recursion, whatever the input.
+bool FitForParsing(std::string_view text, std::string& error) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "not JSON: a NUL byte at offset " + std::to_string(nul);
+        return false;
+    }
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kDeepestNesting) {
+                error = "nested deeper than " + std::to_string(kDeepestNesting) +
+                        " levels, no configuration";
+                return false;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// "[json.exception.parse_error.101] parse error at line 1, ..." without the tag.
+std::string WithoutTag(std::string_view what) {
+    const std::size_t tagEnd = what.find("] ");
+    return std::string(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
+}
+
 // Parses `text`; a key that an object holds twice would leave one of its values unread.
 std::optional<Json> ParseJson(std::string_view text, std::string& error) {
+    if (!FitForParsing(text, error))
+        return std::nullopt;
     std::vector<std::set<std::string>> openObjects;
     std::string repeated;
     const Json::parser_callback_t notice = [&](int, Json::parse_event_t event, Json& parsed) {
@@ -263,12 +309,9 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         return json;
-    } catch (const Json::parse_error& fault) {
-        // "[json.exception.parse_error.101] parse error at line 1, ..." without the tag.
-        const std::string_view what = fault.what();
-        const std::size_t tagEnd = what.find("] ");
-        error = "not JSON: " +
-                std::string(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
+    } catch (const Json::exception& fault) {
+        // Syntax, a number out of range ("1e400"), invalid UTF-8: all a refusal of the file.
+        error = "not JSON: " + WithoutTag(fault.what());
         return std::nullopt;
     }
 }

@@ -76,8 +76,12 @@ std::optional<int> TableRate(const std::string& text) {
     return rate && BaudCodeFromRate(*rate) ? rate : std::nullopt;
 }
 
+// One argument is one segment, by the segment field's own rule.
 std::optional<int> Segment(const std::string& text) {
-    return ParseWholeNumber(text, kFirstSegment, kLastSegment);
+    const std::optional<Bytes> segments = ParseSegmentList(text);
+    if (!segments || segments->size() != 1)
+        return std::nullopt;
+    return segments->front();
 }
 
 bool IsPortName(const std::string& text) {

@@ -8,7 +8,9 @@ set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${triplet}-windres)
 
 # Headers and libraries of the target only; programs (moc, lrelease) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+# Prefixes named by CMAKE_PREFIX_PATH (Qt built for Windows by scripts/windows-qt) hold the
+# target's files too.
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

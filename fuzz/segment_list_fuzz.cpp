@@ -1,50 +1,69 @@
-// The segment list of a play command from any typed text.
+// The segment list of a play command from any typed text, against an oracle that first
+// turns full-width blanks and digits into ASCII ones.
 
 #include "fuzz/fuzz_input.h"
 #include "protocol/segment_list.h"
-#include "protocol/text_number.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
-std::size_t TokenCount(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        count += text[i] != ' ' && (i == 0 || text[i - 1] == ' ');
-    return count;
+std::string Ascii(std::string_view text) {
+    std::string ascii;
+    while (!text.empty()) {
+        if (text.starts_with("\xE3\x80\x80")) {
+            ascii += ' ';
+            text.remove_prefix(3);
+        } else if (text.size() >= 3 && text.starts_with("\xEF\xBC") &&
+                   static_cast<uint8_t>(text[2]) >= 0x90 && static_cast<uint8_t>(text[2]) <= 0x99) {
+            ascii += static_cast<char>('0' + (static_cast<uint8_t>(text[2]) - 0x90));
+            text.remove_prefix(3);
+        } else {
+            const char c = text.front();
+            ascii += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+            text.remove_prefix(1);
+        }
+    }
+    return ascii;
 }
 
-std::string WithWiderBlanks(std::string_view text) {
-    std::string wider = "  ";
-    for (const char c : text)
-        wider += c == ' ' ? std::string("   ") : std::string(1, c);
-    return wider + "  ";
+std::optional<Bytes> Oracle(std::string_view text) {
+    const std::string ascii = Ascii(text);
+    Bytes segments;
+    std::size_t i = 0;
+    while (i < ascii.size()) {
+        if (ascii[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(ascii.find(' ', i), ascii.size());
+        std::string_view token = std::string_view(ascii).substr(i, end - i);
+        i = end;
+        for (const char c : token)
+            if (c < '0' || c > '9')
+                return std::nullopt;
+        while (token.size() > 1 && token.front() == '0')
+            token.remove_prefix(1);
+        if (token.size() > 3)
+            return std::nullopt;
+        const int value = std::stoi(std::string(token));
+        if (value < kFirstSegment || value > kLastSegment || segments.size() == kMaxSegments)
+            return std::nullopt;
+        segments.push_back(static_cast<uint8_t>(value));
+    }
+    return segments;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const Bytes segments = ParseSegmentList(text);
-    Check(segments.size() <= kMaxSegments, "a play frame stays within its size");
-    Check(std::ranges::all_of(segments,
-                              [](uint8_t s) { return s >= kFirstSegment && s <= kLastSegment; }),
-          "every number is a segment 1..128");
-    const std::size_t tokens = TokenCount(text);
-    const std::size_t wanted = std::min(tokens, kMaxSegments);
-    Check(segments.size() == wanted || (segments.size() + 1 == wanted && tokens == wanted),
-          "one segment a number, only a last one below 1 dropped");
-    Check(ParseSegmentList(WithWiderBlanks(text)) == segments,
-          "runs of blanks and blanks around the list change nothing");
-    if (!segments.empty()) {
-        std::string_view token = text.substr(text.find_first_not_of(' '));
-        token = token.substr(0, token.find(' '));
-        const int first = TextToInt(token);
-        Check(segments[0] == std::clamp(first, kFirstSegment, kLastSegment),
-              "the first number, clamped, is the first segment");
-    }
+    const std::optional<Bytes> segments = ParseSegmentList(text);
+    Check(segments == Oracle(text), "blank-separated whole numbers 1..128, or nothing");
+    if (segments)
+        Check(ParseSegmentList("\t " + std::string(text) + "\xE3\x80\x80\n") == segments,
+              "blanks around the list change nothing");
     return 0;
 }

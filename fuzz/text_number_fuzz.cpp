@@ -1,13 +1,10 @@
-// The typed-number conversions: TextToInt against the C library's strtoll saturated to int,
-// and the strict device ID.
+// The strict device ID from any typed text.
 
 #include "fuzz/fuzz_input.h"
 #include "protocol/config_block.h"
 #include "protocol/text_number.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,11 +34,6 @@ std::optional<uint8_t> DeviceIdOracle(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // strtoll stops at a NUL as at any other character that is no digit.
-    const std::string terminated(text);
-    const long long wide = std::strtoll(terminated.c_str(), nullptr, 10);
-    const int expected = static_cast<int>(std::clamp<long long>(wide, INT_MIN, INT_MAX));
-    Check(TextToInt(text) == expected, "TextToInt reads as strtoll, saturated to int");
     Check(ParseDeviceId(text) == DeviceIdOracle(text),
           "a device ID is a whole number 0..255 with blanks around it, or none");
     return 0;

@@ -9,6 +9,8 @@ CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
     CommandExchange exchange;
     exchange.request =
         BuildCommandRequest(protocol, address, command.code, command.payload, segmentText);
+    if (exchange.request.empty())
+        return exchange; // a segment text the command cannot send
     const bool modbus = protocol == CommandProtocol::ModbusRtu;
     if (modbus || command.purgePlain)
         PurgePort();

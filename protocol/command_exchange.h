@@ -15,5 +15,6 @@ struct CommandExchange {
 // Builds the request of `command`, purges (Modbus always, plain as the row says), writes it
 // and receives the reply: a plain reply by the start-byte hunt of the row's tries, a Modbus
 // reply only as the exact echo of the request. PortLineLost() tells a lost line afterwards.
+// A segment text that CommandSegments refuses sends nothing: request and reply stay empty.
 CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
                                 const DeviceCommand& command, std::string_view segmentText);

@@ -4,18 +4,11 @@
 #include "modbus_rtu.h"
 #include "plain_frame.h"
 #include "segment_list.h"
-#include "text_number.h"
 
 #include <algorithm>
 
 namespace {
 using enum CommandPayload;
-
-// The first number of the text; out of range values keep only their low 8 bits.
-uint8_t FirstNumberByte(std::string_view text) {
-    return static_cast<uint8_t>(TextToInt(text) & 0xFF);
-}
-
 } // namespace
 
 // "prev" is 0x08 and "next" 0x07; three commands write without a purge in the plain
@@ -43,22 +36,27 @@ const DeviceCommand* FindDeviceCommand(uint8_t code) {
     return row == kDeviceCommands.end() ? nullptr : &*row;
 }
 
+std::optional<Bytes> CommandSegments(CommandPayload payload, std::string_view segmentText) {
+    if (payload == NoPayload)
+        return Bytes();
+    std::optional<Bytes> segments = ParseSegmentList(segmentText);
+    if (payload == FirstNumber && segments) {
+        if (segments->empty())
+            return std::nullopt;
+        segments->resize(1);
+    }
+    return segments;
+}
+
 Bytes BuildCommandRequest(CommandProtocol protocol, uint8_t address, uint8_t code,
                           CommandPayload payload, std::string_view segmentText) {
+    const std::optional<Bytes> segments = CommandSegments(payload, segmentText);
+    if (!segments)
+        return {};
     if (protocol == CommandProtocol::ModbusRtu) {
-        const uint16_t value = payload == NoPayload ? 0 : FirstNumberByte(segmentText);
+        const uint16_t value = segments->empty() ? 0 : segments->front();
         const ModbusFrame frame = BuildWriteRegisterFrame(address, code, value);
         return Bytes(frame.begin(), frame.end());
     }
-    switch (payload) {
-    case NoPayload:
-        return BuildPlainFrame(address, code);
-    case SegmentList:
-        return BuildPlainFrame(address, code, ParseSegmentList(segmentText));
-    case FirstNumber: {
-        const uint8_t number = FirstNumberByte(segmentText);
-        return BuildPlainFrame(address, code, std::span(&number, 1));
-    }
-    }
-    return {};
+    return BuildPlainFrame(address, code, *segments);
 }

@@ -1,40 +1,72 @@
 #include "segment_list.h"
 
-#include "text_number.h"
-
-#include <algorithm>
-#include <vector>
+#include <array>
 
 namespace {
 
-uint8_t SegmentByte(int value) {
-    return static_cast<uint8_t>(std::clamp(value, kFirstSegment, kLastSegment));
-}
+// A character of the text as the segment rule sees it.
+enum class Kind { Blank, Digit, Other };
 
-std::vector<std::string_view> BlankSeparatedTokens(std::string_view text) {
-    std::vector<std::string_view> tokens;
-    for (;;) {
-        const std::size_t start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos)
-            return tokens;
-        text.remove_prefix(start);
-        const std::size_t end = std::min(text.find(' '), text.size());
-        tokens.push_back(text.substr(0, end));
-        text.remove_prefix(end);
+struct Character {
+    Kind kind;
+    int digit; // the value of a digit
+    std::size_t size; // bytes of UTF-8
+};
+
+// U+3000 and U+FF10..U+FF19 in UTF-8.
+constexpr std::array<uint8_t, 3> kFullWidthSpace{0xE3, 0x80, 0x80};
+constexpr uint8_t kFullWidthLead = 0xEF, kFullWidthDigitSecond = 0xBC, kFullWidthZeroLast = 0x90;
+
+Character ReadCharacter(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+    const char c = text.front();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        return {Kind::Blank, 0, 1};
+    if (c >= '0' && c <= '9')
+        return {Kind::Digit, c - '0', 1};
+    if (text.size() >= 3) {
+        if (byte(0) == kFullWidthSpace[0] && byte(1) == kFullWidthSpace[1] &&
+            byte(2) == kFullWidthSpace[2])
+            return {Kind::Blank, 0, 3};
+        if (byte(0) == kFullWidthLead && byte(1) == kFullWidthDigitSecond &&
+            byte(2) >= kFullWidthZeroLast && byte(2) <= kFullWidthZeroLast + 9)
+            return {Kind::Digit, byte(2) - kFullWidthZeroLast, 3};
     }
+    return {Kind::Other, 0, 1};
 }
 
 } // namespace
 
-Bytes ParseSegmentList(std::string_view text) {
-    const std::vector<std::string_view> tokens = BlankSeparatedTokens(text);
+std::optional<Bytes> ParseSegmentList(std::string_view text) {
     Bytes segments;
-    for (std::size_t i = 0; i < tokens.size() && segments.size() < kMaxSegments; ++i) {
-        const int number = TextToInt(tokens[i]);
-        // A number below 1 inside the list still plays segment 1; at the end it is dropped.
-        if (i + 1 == tokens.size() && number < kFirstSegment)
-            break;
-        segments.push_back(SegmentByte(number));
+    int number = 0;
+    bool inNumber = false;
+    const auto endNumber = [&] {
+        if (inNumber && (number < kFirstSegment || segments.size() == kMaxSegments))
+            return false;
+        if (inNumber)
+            segments.push_back(static_cast<uint8_t>(number));
+        inNumber = false;
+        number = 0;
+        return true;
+    };
+    while (!text.empty()) {
+        const Character character = ReadCharacter(text);
+        text.remove_prefix(character.size);
+        if (character.kind == Kind::Other)
+            return std::nullopt;
+        if (character.kind == Kind::Blank) {
+            if (!endNumber())
+                return std::nullopt;
+            continue;
+        }
+        // Beyond 128 already: no more digits can bring it back, and none can overflow.
+        number = number * 10 + character.digit;
+        if (number > kLastSegment)
+            return std::nullopt;
+        inNumber = true;
     }
+    if (!endNumber())
+        return std::nullopt;
     return segments;
 }

@@ -164,7 +164,8 @@ std::string SimUsage() {
         "A written rate or device ID takes effect after a power cycle: kill -USR1 <pid>.\n"
         "Each request and what the device did is logged on standard output. Ends on\n"
         "SIGINT or SIGTERM and removes its link.\n"
-        "\n";
+        "\n"
+        "Options:\n";
     text += UsageLine("  --link PATH", "publish the port as this symbolic link");
     text += UsageLine("", "(/tmp/zarq/COM1 for ORVANTIS_PORT_DIR=/tmp/zarq)");
     for (const Option& option : kOptions) {

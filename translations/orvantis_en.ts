@@ -423,6 +423,10 @@
         <source>Talvenco-录音软件-ZARQ</source>
         <translation>Talvenco - Recording Software - ZARQ</translation>
     </message>
+    <message>
+        <source>段号应为1到128之间的整数</source>
+        <translation>Track numbers must be whole numbers from 1 to 128</translation>
+    </message>
 </context>
 <context>
     <name>InputMode</name>

@@ -60,6 +60,8 @@ expect "--version" 0 1 "^orvantis $v \$" -- --version
 expect "-v" 0 1 "^orvantis $v \$" -- -v
 expect "--version touches no display" 0 1 "^orvantis $v \$" DISPLAY="$unserved" -- --version
 expect "--help" 0 - "^Usage: orvantis \[options\] .*--help .*--version " -- --help
+expect "--help names the port directory and the exit statuses" 0 - \
+  "Environment: +ORVANTIS_PORT_DIR .*Exit status: 0 .*; 1 .*; 2 usage error\. \$" -- --help
 expect "no display" 1 1 "^orvantis: .*WAYLAND_DISPLAY is not set.*DISPLAY is not set" --
 expect "unreachable X display" 1 1 "cannot connect to the X display '$unserved'" \
   DISPLAY="$unserved" --

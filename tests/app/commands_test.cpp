@@ -118,6 +118,8 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), reply);
     }
 
+    // Whole numbers 1 to 128 between blanks, as typed, or nothing at all: a refused text
+    // (request "") is one message and no frame.
     void segmentTexts_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("protocol");
@@ -125,21 +127,30 @@ private slots:
         QTest::addColumn<QString>("request");
         // clang-format off
         QTest::newRow("play 1 2 3") << IDC_PLAY << kPlain << "1 2 3" << "F0 01 08 04 01 02 03 03 ";
-        QTest::newRow("play 200 is 128") << IDC_PLAY << kPlain << "200" << "F0 01 06 04 80 7B ";
-        QTest::newRow("play 0 sends none") << IDC_PLAY << kPlain << "0" << "F0 01 05 04 FA ";
         QTest::newRow("play empty sends none") << IDC_PLAY << kPlain << "" << "F0 01 05 04 FA ";
-        // A run of blanks is one separator: nobody asked for segment 1 in "3  5".
         QTest::newRow("play 3, two blanks, 5") << IDC_PLAY << kPlain << "3  5" << "F0 01 07 04 03 05 04 ";
         QTest::newRow("play blank 7") << IDC_PLAY << kPlain << " 7" << "F0 01 06 04 07 02 ";
-        QTest::newRow("play trailing blank") << IDC_PLAY << kPlain << "1 2 " << "F0 01 07 04 01 02 FF ";
-        QTest::newRow("play comma is no separator") << IDC_PLAY << kPlain << "3,4" << "F0 01 06 04 03 FE ";
+        QTest::newRow("play tab and new line") << IDC_PLAY << kPlain << "3\t5\n7" << "F0 01 08 04 03 05 07 0C ";
+        QTest::newRow("play full width") << IDC_PLAY << kPlain << "\uFF13\u3000\uFF15" << "F0 01 07 04 03 05 04 ";
+        QTest::newRow("play 128") << IDC_PLAY << kPlain << "128" << "F0 01 06 04 80 7B ";
+        QTest::newRow("play 200 refused") << IDC_PLAY << kPlain << "200" << "";
+        QTest::newRow("play 0 refused") << IDC_PLAY << kPlain << "0" << "";
+        QTest::newRow("play comma refused") << IDC_PLAY << kPlain << "3,4" << "";
+        QTest::newRow("play -5 3 refused") << IDC_PLAY << kPlain << "-5 3" << "";
         QTest::newRow("Modbus play sends the first") << IDC_PLAY << kModbus << "1 2 3" << "01 06 00 04 00 01 09 CB ";
-        QTest::newRow("loop 200 unclamped") << IDC_LOOP_PLAY << kPlain << "200" << "F0 01 06 0B C8 CA ";
-        QTest::newRow("Modbus loop 200") << IDC_LOOP_PLAY << kModbus << "200" << "01 06 00 0B 00 C8 F9 9E ";
-        QTest::newRow("loop 300 low 8 bits") << IDC_LOOP_PLAY << kPlain << "300" << "F0 01 06 0B 2C 2E ";
-        QTest::newRow("loop -1 low 8 bits") << IDC_LOOP_PLAY << kPlain << "-1" << "F0 01 06 0B FF 01 ";
-        QTest::newRow("loop empty sends 0") << IDC_LOOP_PLAY << kPlain << "" << "F0 01 06 0B 00 02 ";
+        QTest::newRow("Modbus play empty sends 0") << IDC_PLAY << kModbus << "" << "01 06 00 04 00 00 C8 0B ";
+        QTest::newRow("Modbus play abc refused") << IDC_PLAY << kModbus << "abc" << "";
+        QTest::newRow("loop 128") << IDC_LOOP_PLAY << kPlain << "128" << "F0 01 06 0B 80 82 ";
+        QTest::newRow("Modbus loop 128") << IDC_LOOP_PLAY << kModbus << "128" << "01 06 00 0B 00 80 F9 A8 ";
+        QTest::newRow("loop 300 refused") << IDC_LOOP_PLAY << kPlain << "300" << "";
+        QTest::newRow("loop abc refused") << IDC_LOOP_PLAY << kPlain << "abc" << "";
+        QTest::newRow("loop 0 refused") << IDC_LOOP_PLAY << kPlain << "0" << "";
+        QTest::newRow("loop emoji refused") << IDC_LOOP_PLAY << kPlain << "\U0001F600" << "";
+        QTest::newRow("loop -5 3 refused") << IDC_LOOP_PLAY << kPlain << "-5 3" << "";
+        QTest::newRow("loop empty refused") << IDC_LOOP_PLAY << kPlain << "" << "";
+        QTest::newRow("Modbus loop 300 refused") << IDC_LOOP_PLAY << kModbus << "300" << "";
         QTest::newRow("no protocol selected is plain") << IDC_PAUSE << -1 << "" << "F0 01 05 09 FF ";
+        QTest::newRow("no segment, no check") << IDC_PAUSE << kPlain << "abc" << "F0 01 05 09 FF ";
         // clang-format on
     }
     void segmentTexts() {
@@ -148,7 +159,16 @@ private slots:
         QFETCH(QString, segment);
         QFETCH(QString, request);
         ZarqDevice& device = ConnectTo({});
+        m_window->Edit(IDC_SEND)->setText(QStringLiteral("AA "));
+        const MessageRecorder messages;
         Run(button, protocol, segment);
+        if (request.isEmpty()) {
+            QCOMPARE(messages.texts, QStringList{QStringLiteral("段号应为1到128之间的整数")});
+            QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
+            QVERIFY(!device.WaitForFrames(1, 200ms));
+            return;
+        }
+        QCOMPARE(messages.texts, QStringList());
         QCOMPARE(m_window->Edit(IDC_SEND)->text(), request);
         QCOMPARE(Hex(Sent(device)), request);
     }

@@ -92,4 +92,18 @@ TEST(ConfigJson, RateOutsideTheTableReadsAsNull) {
     EXPECT_NE(error.find("\"baud\""), std::string::npos) << error;
 }
 
+// Sixteen levels reach the fields' own checks; one more is refused before parsing, also
+// when brackets inside strings would make it look shallower or deeper.
+TEST(ConfigJson, NestingBeyondSixteenLevelsIsRefusedBeforeParsing) {
+    std::string error;
+    const auto nested = [](int levels) {
+        return "{\"form\": \"unified\", \"x\": " + std::string(levels - 1, '[') + "\"]]{[\"" +
+               std::string(levels - 1, ']') + "}";
+    };
+    EXPECT_FALSE(ConfigFromJsonText(nested(16), error).has_value());
+    EXPECT_NE(error.find("\"x\""), std::string::npos) << error;
+    EXPECT_FALSE(ConfigFromJsonText(nested(17), error).has_value());
+    EXPECT_EQ(error, "nested deeper than 16 levels, no configuration");
+}
+
 } // namespace

@@ -224,6 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"inputs[15].play\""},
         RefusedCase{"InputUnknownField", PerChannel([](Json& j) { j["inputs"][0]["volume"] = 3; }),
                     "\"inputs[0].volume\""},
+        RefusedCase{"NumberOutOfRange", "{\"form\": \"unified\", \"colour\": [1e400]}",
+                    "not JSON"},
+        RefusedCase{"NestedFarTooDeep", std::string(47600, '[') + std::string(47600, ']'),
+                    "nested deeper"},
+        RefusedCase{"NulThenAnotherObject",
+                    Unified([](Json&) {}) + std::string(1, '\0') + Unified([](Json&) {}),
+                    "NUL byte"},
+        RefusedCase{"TwoObjects", Unified([](Json&) {}) + Unified([](Json&) {}), "not JSON"},
         RefusedCase{"FieldTwice",
                     "{\"form\": \"unified\", \"baud\": 9600, \"baud\": 4800, \"device_id\": 1, "
                     "\"mode\": \"close-once\", \"play\": \"queue\", \"stop_on_open\": false, "

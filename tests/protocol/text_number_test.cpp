@@ -11,34 +11,6 @@ namespace {
 
 const std::string kThirtyDigits(30, '9');
 
-struct NumberCase {
-    std::string text;
-    int value;
-};
-
-class TextToIntTest : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(TextToIntTest, ReadsTheLeadingInteger) {
-    EXPECT_EQ(TextToInt(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextToIntTest,
-    ::testing::Values(NumberCase{"300", 300}, NumberCase{"abc", 0}, NumberCase{"-1", -1},
-                      NumberCase{"", 0}, NumberCase{"+5", 5}, NumberCase{"-", 0},
-                      NumberCase{"+", 0}, NumberCase{"--1", 0}, NumberCase{"- 5", 0},
-                      NumberCase{" \t\n\v\f\r42", 42}, NumberCase{"12 34", 12}, NumberCase{"7x", 7},
-                      NumberCase{"0x1F", 0}, NumberCase{"\xE4\xB8\x80", 0},
-                      NumberCase{"2147483647", INT_MAX}, NumberCase{"2147483648", INT_MAX},
-                      NumberCase{"-2147483648", INT_MIN}, NumberCase{"-2147483649", INT_MIN},
-                      NumberCase{kThirtyDigits, INT_MAX}, NumberCase{"-" + kThirtyDigits, INT_MIN},
-                      NumberCase{"0000000000000000000000000017", 17}));
-
-TEST(TextToInt, StopsAtTheEndOfTheView) {
-    constexpr std::string_view kDigits = "123456";
-    EXPECT_EQ(TextToInt(kDigits.substr(0, 3)), 123);
-}
-
 struct DeviceIdCase {
     std::string text;
     std::optional<uint8_t> id;

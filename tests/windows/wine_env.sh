@@ -1,0 +1,95 @@
+# Sourced by the tests that run Windows programs under Wine: a fresh Wine prefix in a scratch
+# folder, zarq-sim devices behind its COM ports, an X server for windows, and everything
+# stopped again when the test's shell exits.
+#
+#   ZARQ_SIM=path/to/zarq-sim          the Linux simulator (from the Linux build)
+#   wine_env_init                      scratch folder, WINEPREFIX, `wineboot -i`, cleanup trap
+#   wine_env_sim N [zarq-sim args...]  a simulator behind COMN; its pid in WINE_ENV_SIM_PID[N],
+#                                      its log in $WINE_ENV_DIR/sim-N.log
+#   wine_env_sim_stop N                ends that simulator (its COMN is gone with its link)
+#   wine_env_display                   Xvfb on a free display number; exports DISPLAY
+#   wine_env_cleanup                   ends all of it (the trap calls it)
+#
+# Wine's own chatter is off (WINEDEBUG=-all), and it offers no Mono or Gecko download.
+
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+
+WINE_ENV_DIR=
+WINE_ENV_XVFB_PID=
+declare -A WINE_ENV_SIM_PID=()
+
+wine_env_init() {
+  WINE_ENV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvantis-wine.XXXXXX")
+  trap wine_env_cleanup EXIT
+  export WINEPREFIX=$WINE_ENV_DIR/prefix
+  local start=${EPOCHREALTIME/./}
+  wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
+  wineserver -w
+  # Wine links the machine's own serial devices as COM ports; here only the simulators are.
+  rm -f "$WINEPREFIX"/dosdevices/com*
+  local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
+  printf 'wine_env: fresh prefix in %d.%d s\n' $((ms / 1000)) $((ms % 1000 / 100))
+}
+
+wine_env_sim() {
+  local n=$1
+  shift
+  local link=$WINE_ENV_DIR/ports/COM$n log=$WINE_ENV_DIR/sim-$n.log
+  mkdir -p "$WINE_ENV_DIR/ports"
+  "${ZARQ_SIM:?ZARQ_SIM names the simulator}" --link "$link" "$@" >"$log" 2>&1 &
+  WINE_ENV_SIM_PID[$n]=$!
+  local tries=0
+  until grep -q '^zarq-sim ready:' "$log"; do
+    if ! kill -0 "${WINE_ENV_SIM_PID[$n]}" 2>/dev/null || [ $((tries += 1)) -gt 100 ]; then
+      echo "wine_env: zarq-sim for COM$n did not start:" >&2
+      cat "$log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
+}
+
+wine_env_sim_stop() {
+  local pid=${WINE_ENV_SIM_PID[$1]:-}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  unset "WINE_ENV_SIM_PID[$1]"
+}
+
+wine_env_display() {
+  local fifo=$WINE_ENV_DIR/displayfd
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  WINE_ENV_XVFB_PID=$!
+  local number
+  if ! read -r -t 20 number <"$fifo"; then
+    echo "wine_env: Xvfb did not start:" >&2
+    cat "$WINE_ENV_DIR/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=:$number
+}
+
+wine_env_cleanup() {
+  local n
+  for n in "${!WINE_ENV_SIM_PID[@]}"; do
+    wine_env_sim_stop "$n"
+  done
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+  fi
+  if [ -n "$WINE_ENV_XVFB_PID" ]; then
+    kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    WINE_ENV_XVFB_PID=
+  fi
+  if [ -n "$WINE_ENV_DIR" ]; then
+    rm -rf "$WINE_ENV_DIR"
+    WINE_ENV_DIR=
+  fi
+}
