@@ -25,8 +25,9 @@ dbgsym=$work/orvantis-dbgsym_${version}_$arch.deb
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-# Every hint, of any severity, fails unless an override in debian/ gives its reason.
-if lintian --pedantic --info --fail-on error,warning,info,pedantic \
+# Every hint, of any severity, fails unless an override in debian/ gives its reason. Its
+# temporary files in here: lintian leaves some behind.
+if TMPDIR=$work lintian --pedantic --info --fail-on error,warning,info,pedantic \
   "$work/orvantis_${version}_$arch.changes" >"$work/lintian" 2>&1; then
   echo "ok   lintian --pedantic"
 else
