@@ -3,6 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
+#include "controls/resource_icon.h"
 #include "controls/skin_button.h"
 #include "protocol/commands.h"
 #include "protocol/config_block.h"
@@ -95,7 +96,7 @@ CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
       m_btnUnifiedSet(SkinButton(*this, IDC_UNIFIED_SET)),
       m_btnClosePort(SkinButton(*this, IDC_CLOSE_PORT)),
       m_btnOpenPort(SkinButton(*this, IDC_OPEN_PORT)), m_btnStop(SkinButton(*this, IDC_STOP)),
-      m_cbProtocol(Combo(IDC_PROTOCOL)), m_hIcon(QStringLiteral(":/icons/128.svg")) {
+      m_cbProtocol(Combo(IDC_PROTOCOL)), m_hIcon(ResourceIcon(128)) {
     OnInitDialog();
 }
 

@@ -1,11 +1,10 @@
 #include "controls/skin_button.h"
 
+#include "controls/resource_icon.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -18,28 +17,6 @@ constexpr std::array<QPalette::ColorRole, 6> kStateRoles{
     QPalette::Button,     QPalette::ButtonText, QPalette::Button,
     QPalette::ButtonText, QPalette::Button,     QPalette::ButtonText,
 };
-
-// The icon resource `id` at size (its own size when either side is not positive); a null
-// pixmap when there is no such resource.
-QPixmap RenderResourceIcon(unsigned id, int cx, int cy) {
-    const QString base = QStringLiteral(":/icons/%1").arg(id & 0xFFFF);
-    QSize size(cx, cy);
-    if (const QString svgPath = base + QStringLiteral(".svg"); QFile::exists(svgPath)) {
-        QSvgRenderer svg(svgPath);
-        if (size.isEmpty())
-            size = svg.defaultSize();
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter);
-        painter.end();
-        return QPixmap::fromImage(image);
-    }
-    QImageReader png(base + QStringLiteral(".png"));
-    if (!size.isEmpty())
-        png.setScaledSize(size);
-    return QPixmap::fromImage(png.read());
-}
 
 // The size of an icon: the largest it offers, provided it has pixels there.
 bool ReadIconSize(ButtonIcon& slot) {

@@ -1,12 +1,10 @@
 #include "ui/dialog_font.h"
-#include <QStringList>
+
+#include "ui/song_faces.h"
 
 QFont DialogFont() {
-    // Fontconfig knows no "宋体"; AR PL UMing is a Song (Ming) face, WenQuanYi the fallback.
     static const bool substituted = [] {
-        QFont::insertSubstitutions(
-            QStringLiteral("宋体"),
-            QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+        QFont::insertSubstitutions(QStringLiteral("宋体"), SongFaces());
         return true;
     }();
     (void)substituted;

@@ -1,0 +1,6 @@
+#include "app/display_check.h"
+
+// Windows always has its desktop; its platform plugin needs nothing to connect to.
+std::string DisplayProblem() {
+    return {};
+}
