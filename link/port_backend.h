@@ -25,6 +25,20 @@ public:
     virtual void Purge(std::vector<uint8_t>* dropped) = 0;
     // The POSIX descriptor behind the port, or -1 where there is none.
     virtual int Fd() const { return -1; }
+
+    // Sets another rate on the open port without closing it: 1 when done, 0 when this kind
+    // of port must be opened anew for it, -1 when the line was lost on the way. `note` tells
+    // how, for the traffic log.
+    virtual int ChangeRate(int baud, std::string& note) {
+        (void)baud;
+        (void)note;
+        return 0;
+    }
+    // True when the rate is not the port's to set (a raw TCP server keeps its own).
+    virtual bool RateSetByServer() const { return false; }
+    // What the port adds to the time a reply takes beyond the serial line: the network's
+    // round trip and a server's packing; zero on a local port.
+    virtual std::chrono::microseconds ExtraReplyTime() const { return {}; }
 };
 
 // The platform's serial port at `device` (a path the platform opens), opened exclusively at

@@ -1,6 +1,9 @@
 #include "serial_port.h"
 
 #include "com_names.h"
+#include "host.h"
+#include "net_socket.h"
+#include "network_port.h"
 #include "port_backend.h"
 #include "port_observer.h"
 
@@ -79,9 +82,20 @@ int OpenPort(const char* path, int baud) {
     g_lineLost = false;
     if (path == nullptr)
         return 0;
-    std::string device = ResolvePortPath(path);
+    std::string device;
     int error = 0;
-    std::unique_ptr<PortBackend> port = OpenSerialBackend(device, baud, error);
+    std::unique_ptr<PortBackend> port;
+    if (IsNetworkPortName(path)) {
+        const NetworkNameParse name = ParseNetworkPortName(path);
+        device = NetworkEndpointText(name.address);
+        if (name.error == NetworkNameError::None)
+            port = OpenNetworkBackend(name.address, baud, error, device);
+        else
+            error = kBadAddress;
+    } else {
+        device = ResolvePortPath(path);
+        port = OpenSerialBackend(device, baud, error);
+    }
     if (port == nullptr)
         return OpenFailed(path, device, baud, error);
     g_hPort.m_backend = std::move(port);
@@ -137,4 +151,43 @@ int ReadPort(uint8_t* buffer, int n) {
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
     return count;
+}
+
+int ChangePortRate(int baud) {
+    if (!g_hPort)
+        return 0;
+    std::string note;
+    const int changed = g_hPort.m_backend->ChangeRate(baud, note);
+    if (changed < 0) {
+        LineFailed();
+        return -1;
+    }
+    if (changed == 0)
+        return 0;
+    g_portRate = baud;
+    if (g_observer != nullptr)
+        g_observer->PortOpened(g_portPath, note, baud);
+    DiscardQueues();
+    return 1;
+}
+
+bool PortRateSetByServer() {
+    return g_hPort && g_hPort.m_backend->RateSetByServer();
+}
+
+std::chrono::microseconds PortExtraReplyTime() {
+    return g_hPort ? g_hPort.m_backend->ExtraReplyTime() : std::chrono::microseconds::zero();
+}
+
+std::string PortErrorText(int error) {
+    switch (error) {
+    case kHostNotFound:
+        return "host not found";
+    case kBadAddress:
+        return "not a network address of the form HOST:PORT";
+    case kServerRefused:
+        return "held by another program (the server refused the connection)";
+    default:
+        return SystemErrorText(error);
+    }
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class PortBackend;
 
@@ -30,7 +31,9 @@ extern PortHandle g_hPort;
 int PortExists(int n);
 
 // Closes any open port, then opens `path` exclusively at `baud` bit/s, 8-N-1, raw.
-// "\\.\COMn" is mapped to the platform's device (com_names.h); any other path is used as it is.
+// "\\.\COMn" is mapped to the platform's device (com_names.h); "rfc2217://HOST:PORT" and
+// "tcp://HOST:PORT" connect to a serial device server (network_name.h), which holds the port
+// exclusively itself; any other path is used as it is.
 // 1 when open and configured; 0 otherwise, and then no port is open.
 int OpenPort(const char* path, int baud);
 
@@ -57,3 +60,18 @@ bool PortLineLost();
 
 // A pause within an exchange (after a request, between tries of a reply).
 void PauseLine(std::chrono::milliseconds duration);
+
+// Sets the open port to `baud` without closing it, where its kind allows (an RFC 2217
+// server), and discards both queues as an open does: 1 when done, 0 when the port must be
+// opened anew for another rate (a local port, raw TCP), -1 when the line was lost.
+int ChangePortRate(int baud);
+
+// True when the open port's rate is the server's (raw TCP): no rate can be set or scanned.
+bool PortRateSetByServer();
+
+// What the open port adds to each reply window beyond a local serial line: a network port's
+// round trip, measured at connect, and its server's packing allowance; zero otherwise.
+std::chrono::microseconds PortExtraReplyTime();
+
+// The reason of a failed OpenPort (the observer's `error`) in one line of English.
+std::string PortErrorText(int error);

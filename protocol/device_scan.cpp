@@ -8,18 +8,40 @@ int ProbeDevice() {
     return ReceiveProbeReply() ? 1 : 0;
 }
 
-ScanResult ScanDeviceRate(const std::string& path) {
-    for (const int rate : kScanRates) {
-        if (OpenPort(path.c_str(), rate) != 1)
-            continue;
-        if (ProbeDevice() == 1)
-            return {ScanOutcome::Connected, rate};
-        const bool lost = PortLineLost();
+namespace {
+
+// The port at `rate`: changed on the port this scan opened where it can be, otherwise opened
+// anew. 1 open at it, 0 it could not be opened, -1 the line was lost changing the rate.
+int SetScanRate(const std::string& path, int rate, bool& opened) {
+    if (opened && g_hPort) {
+        const int changed = ChangePortRate(rate);
+        if (changed != 0)
+            return changed;
         ClosePort();
-        if (lost)
-            return {ScanOutcome::LineLost, 0};
     }
-    if (OpenPort(path.c_str(), kFallbackRate) == 1)
+    opened = OpenPort(path.c_str(), rate) == 1;
+    return opened ? 1 : 0;
+}
+
+} // namespace
+
+ScanResult ScanDeviceRate(const std::string& path) {
+    bool opened = false;
+    for (const int rate : kScanRates) {
+        const int set = SetScanRate(path, rate, opened);
+        if (set == 0)
+            continue;
+        const bool answered = set > 0 && ProbeDevice() == 1;
+        if (set < 0 || (!answered && PortLineLost())) {
+            ClosePort();
+            return {ScanOutcome::LineLost, 0};
+        }
+        if (PortRateSetByServer())
+            return {answered ? ScanOutcome::Connected : ScanOutcome::Tried, rate, true};
+        if (answered)
+            return {ScanOutcome::Connected, rate};
+    }
+    if (SetScanRate(path, kFallbackRate, opened) == 1)
         return {ScanOutcome::Tried, kFallbackRate};
     return {ScanOutcome::PortError, 0};
 }

@@ -23,9 +23,12 @@ enum class ScanOutcome {
 struct ScanResult {
     ScanOutcome outcome;
     int rate; // the rate the port is open at, 0 after a port error
+    // A raw TCP server's port: the rate is the server's, probed once and not scanned.
+    bool rateSetByServer = false;
 };
 
-// Opens `path` (as OpenPort takes it) at each rate of kScanRates until the probe is answered.
+// Opens `path` (as OpenPort takes it) at each rate of kScanRates until the probe is answered;
+// a port that can change its rate while open (RFC 2217) stays open and changes it.
 // A line lost during a probe ends the scan at once: trying further rates on a pulled adapter
 // would only end in a port error that hides what happened.
 ScanResult ScanDeviceRate(const std::string& path);

@@ -3,6 +3,7 @@
 #include "link/com_names.h"
 #include "link/host.h"
 #include "link/port_observer.h"
+#include "link/serial_port.h"
 #include "reply_judgment.h"
 #include "reply_window.h"
 #include "traffic_log.h"
@@ -72,7 +73,7 @@ public:
         m_name = PortNameOf(path);
         m_device = std::string(device);
         m_rate = rate;
-        Emit(TrafficKind::Open, Moment::Now(), {}, "failed: " + SystemErrorText(error));
+        Emit(TrafficKind::Open, Moment::Now(), {}, "failed: " + PortErrorText(error));
     }
 
     void PortClosed() override {

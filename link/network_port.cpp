@@ -1,0 +1,272 @@
+// The network backend, the same on every platform; the sockets are net_socket.h's.
+
+#include "network_port.h"
+
+#include "net_socket.h"
+#include "telnet_codec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = NetSocket::Clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr int kBitsPerByte = 10; // start, 8 data, stop
+// How long a server may take to acknowledge a COM-PORT-OPTION command beyond the round trip.
+constexpr milliseconds kAcknowledgementBound{500};
+// A raw TCP server that refuses a second client closes the connection at once.
+constexpr milliseconds kRefusalWait{50};
+// How long a refusing server is tried again, and the pause between tries.
+constexpr milliseconds kRefusalRetries{300};
+constexpr milliseconds kRefusalRetryPause{20};
+
+std::string RoundTripText(microseconds roundTrip) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(roundTrip.count()) / 1000.0);
+    return text;
+}
+
+class NetworkPort final : public PortBackend {
+public:
+    NetworkPort(NetSocket socket, NetworkProtocol protocol, int baud)
+        : m_socket(std::move(socket)), m_telnet(protocol == NetworkProtocol::Rfc2217),
+          m_baud(baud) {}
+
+    // RFC 2217: the greeting, the rate and 8-N-1, each acknowledged within its bound; the
+    // rate's acknowledgement gives the round trip. Raw TCP: the connect's handshake gave it.
+    // 1 ready, 0 a server that closed at once (held by another client), -1 lost otherwise.
+    int Prepare(microseconds connectTime) {
+        if (!m_telnet) {
+            m_roundTrip = connectTime;
+            const Clock::time_point deadline = Clock::now() + kRefusalWait;
+            std::vector<uint8_t> early; // a refusal's text; the open's purge would drop it
+            for (;;) {
+                const int got = m_socket.Receive(early, deadline);
+                if (got < 0)
+                    return 0;
+                if (got == 0 && Clock::now() >= deadline)
+                    return 1;
+            }
+        }
+        std::vector<uint8_t> request = m_receiver.Greeting();
+        const std::vector<uint8_t> rate = EncodeSetBaudRate(static_cast<uint32_t>(m_baud));
+        const std::vector<uint8_t> line = EncodeLineSettings();
+        request.insert(request.end(), rate.begin(), rate.end());
+        request.insert(request.end(), line.begin(), line.end());
+        const Clock::time_point start = Clock::now();
+        if (SendRaw(request) < 0)
+            return 0;
+        const int acknowledged = AwaitReplies(
+            {ComPortCommand::SetBaudRate, ComPortCommand::SetDataSize, ComPortCommand::SetParity,
+             ComPortCommand::SetStopSize},
+            start + 2 * connectTime + kAcknowledgementBound, &start);
+        if (acknowledged < 0)
+            return 0;
+        if (m_roundTrip == microseconds::zero())
+            m_roundTrip = connectTime; // a server that acknowledged nothing: the handshake's
+        return 1;
+    }
+
+    std::string Description() const {
+        std::string text = m_socket.PeerText() + ", round trip " + RoundTripText(m_roundTrip);
+        if (!m_telnet)
+            text += ", rate set by the server";
+        return text;
+    }
+
+    int Write(const uint8_t* bytes, int n, int& sent) override {
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point deadline = start + milliseconds(n) + milliseconds(100);
+        std::vector<uint8_t> wire;
+        if (m_telnet)
+            AppendTelnetData(std::span(bytes, static_cast<std::size_t>(n)), wire);
+        else
+            wire.assign(bytes, bytes + n);
+        const int moved = m_socket.Send(wire.data(), static_cast<int>(wire.size()), deadline);
+        if (moved < 0) {
+            sent = 0;
+            return -1;
+        }
+        sent = moved == static_cast<int>(wire.size()) ? n : DataBytesIn(bytes, n, moved);
+        if (sent == n) {
+            // As on a local port, the reply window starts once the request is on the line:
+            // the server sends it at the line's rate.
+            const Clock::time_point onTheWire = start + LineTime(n);
+            std::this_thread::sleep_until(std::min(onTheWire, deadline));
+        }
+        return sent;
+    }
+
+    int Read(uint8_t* buffer, int n, int& received) override {
+        const Clock::time_point deadline =
+            Clock::now() + milliseconds(n) + milliseconds(100) + ExtraReplyTime();
+        received = 0;
+        for (;;) {
+            const int take = std::min(n - received, static_cast<int>(m_data.size()));
+            std::copy_n(m_data.begin(), take, buffer + received);
+            m_data.erase(m_data.begin(), m_data.begin() + take);
+            received += take;
+            if (received == n)
+                return n;
+            const int got = ReceiveMore(deadline);
+            if (got < 0)
+                return -1;
+            if (got == 0 && Clock::now() >= deadline)
+                return received;
+        }
+    }
+
+    void Purge(std::vector<uint8_t>* dropped) override {
+        // What arrived here, then the server's own queues: its acknowledgement comes after
+        // every byte it sent before it, so what comes until then is discarded too.
+        if (m_telnet) {
+            const uint8_t both = kPurgeBoth;
+            if (SendRaw(EncodeComPortCommand(ComPortCommand::PurgeData, std::span(&both, 1))) >= 0)
+                AwaitReplies({ComPortCommand::PurgeData}, Clock::now() + AcknowledgementBound(),
+                             nullptr);
+        } else {
+            while (ReceiveMore(Clock::now()) > 0) {
+            }
+        }
+        if (dropped != nullptr)
+            dropped->insert(dropped->end(), m_data.begin(), m_data.end());
+        m_data.clear();
+    }
+
+    int ChangeRate(int baud, std::string& note) override {
+        if (!m_telnet)
+            return 0;
+        const Clock::time_point start = Clock::now();
+        if (SendRaw(EncodeSetBaudRate(static_cast<uint32_t>(baud))) < 0)
+            return -1;
+        const int acknowledged =
+            AwaitReplies({ComPortCommand::SetBaudRate}, start + AcknowledgementBound(), nullptr);
+        if (acknowledged < 0)
+            return -1;
+        m_baud = baud;
+        note = m_socket.PeerText() + ", rate set by RFC 2217 " +
+               (acknowledged == 1 ? "in " + RoundTripText(std::chrono::duration_cast<microseconds>(
+                                                Clock::now() - start))
+                                  : std::string("without acknowledgement"));
+        return 1;
+    }
+
+    bool RateSetByServer() const override { return !m_telnet; }
+
+    microseconds ExtraReplyTime() const override { return m_roundTrip + kServerPackingAllowance; }
+
+private:
+    Clock::duration LineTime(int bytes) const {
+        return microseconds(static_cast<long long>(bytes) * kBitsPerByte * 1'000'000 /
+                            std::max(m_baud, 1));
+    }
+
+    Clock::duration AcknowledgementBound() const { return 2 * m_roundTrip + kAcknowledgementBound; }
+
+    // How many of `bytes` the first `wireBytes` of their telnet form carry whole.
+    int DataBytesIn(const uint8_t* bytes, int n, int wireBytes) const {
+        int count = 0;
+        for (int used = 0; count < n; ++count) {
+            used += m_telnet && bytes[count] == telnet::kIac ? 2 : 1;
+            if (used > wireBytes)
+                break;
+        }
+        return count;
+    }
+
+    int SendRaw(const std::vector<uint8_t>& bytes) {
+        const int sent = m_socket.Send(bytes.data(), static_cast<int>(bytes.size()),
+                                       Clock::now() + milliseconds(100));
+        return sent == static_cast<int>(bytes.size()) ? sent : -1;
+    }
+
+    // One receive until `deadline`: its data go to m_data, negotiation is answered at once.
+    // The count of bytes received, 0 on time-out, -1 when the connection is gone.
+    int ReceiveMore(Clock::time_point deadline) {
+        std::vector<uint8_t> wire;
+        const int got = m_socket.Receive(wire, deadline);
+        if (got <= 0)
+            return got;
+        if (!m_telnet) {
+            m_data.insert(m_data.end(), wire.begin(), wire.end());
+            return got;
+        }
+        m_receiver.Receive(wire, m_data);
+        const std::vector<uint8_t> answers = m_receiver.TakeAnswers();
+        if (!answers.empty() && SendRaw(answers) < 0)
+            return -1;
+        for (const ComPortReply& reply : m_receiver.TakeComPortReplies())
+            m_replies.push_back(reply.command);
+        return got;
+    }
+
+    // Waits for the server's reply to each of `commands` until `deadline`: 1 when all came, 0
+    // when the bound passed first (a server that does not answer one is not waited for
+    // longer), -1 when the connection is gone. With `rateSentAt`, the rate's acknowledgement
+    // sets the round trip.
+    int AwaitReplies(std::vector<ComPortCommand> commands, Clock::time_point deadline,
+                     const Clock::time_point* rateSentAt) {
+        for (;;) {
+            for (const uint8_t reply : std::exchange(m_replies, {})) {
+                const auto found = std::ranges::find_if(commands, [&](ComPortCommand command) {
+                    return static_cast<uint8_t>(command) + kServerReplyOffset == reply;
+                });
+                if (found == commands.end())
+                    continue;
+                if (rateSentAt != nullptr && *found == ComPortCommand::SetBaudRate)
+                    m_roundTrip =
+                        std::chrono::duration_cast<microseconds>(Clock::now() - *rateSentAt);
+                commands.erase(found);
+            }
+            if (commands.empty())
+                return 1;
+            if (m_receiver.ComPortRefused())
+                return 0;
+            const int got = ReceiveMore(deadline);
+            if (got < 0)
+                return -1;
+            if (got == 0 && Clock::now() >= deadline)
+                return 0;
+        }
+    }
+
+    NetSocket m_socket;
+    bool m_telnet;
+    int m_baud;
+    TelnetReceiver m_receiver;
+    std::vector<uint8_t> m_data;    // received data not yet read
+    std::vector<uint8_t> m_replies; // COM-PORT-OPTION replies not yet awaited, by code
+    microseconds m_roundTrip{};
+};
+
+} // namespace
+
+std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud,
+                                                int& error, std::string& device) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        const Clock::time_point attempt = Clock::now();
+        NetSocket socket =
+            NetSocket::Connect(address.host, address.port, start + kConnectTimeOut, error);
+        if (!socket)
+            return nullptr;
+        const auto connectTime = std::chrono::duration_cast<microseconds>(Clock::now() - attempt);
+        auto port = std::make_unique<NetworkPort>(std::move(socket), address.protocol, baud);
+        if (port->Prepare(connectTime) == 1) {
+            device = port->Description();
+            return port;
+        }
+        // A server still closing the previous client's device refuses for a moment; one
+        // that another client holds goes on refusing.
+        if (Clock::now() - start >= kRefusalRetries) {
+            error = kServerRefused;
+            return nullptr;
+        }
+        std::this_thread::sleep_for(kRefusalRetryPause);
+    }
+}

@@ -1,0 +1,217 @@
+// Network ports against ser2net, the server installations use, in front of the simulator: the
+// scan, the fifteen commands, the configuration and the line's faults over RFC 2217 and raw
+// TCP, and the same through a network that delays every byte.
+
+#include "link/serial_port.h"
+#include "protocol/command_exchange.h"
+#include "protocol/config_exchange.h"
+#include "protocol/device_commands.h"
+#include "protocol/device_scan.h"
+#include "protocol/commands.h"
+#include "protocol/plain_frame.h"
+#include "sim/zarq_device.h"
+#include "tests/support/delay_proxy.h"
+#include "tests/support/ser2net_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// One simulated device behind ser2net; the tool's port is closed at the end.
+class NetworkPortTest : public ::testing::Test {
+protected:
+    void StartDevice(ZarqOptions options = {}) {
+        m_device = std::make_unique<ZarqDevice>(std::move(options));
+        ASSERT_TRUE(m_device->Start());
+        m_server = std::make_unique<Ser2NetServer>(m_device->SlavePath());
+        ASSERT_TRUE(m_server->Started()) << m_server->Config();
+    }
+    void TearDown() override { ClosePort(); }
+
+    std::unique_ptr<ZarqDevice> m_device;
+    std::unique_ptr<Ser2NetServer> m_server;
+};
+
+ZarqOptions AtRate(int rate) {
+    ZarqOptions options;
+    options.rate = rate;
+    return options;
+}
+
+class ScanOverRfc2217 : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
+
+// Each rate is set on the server's line by SET-BAUDRATE on the one connection: the
+// simulator answers only at its own, so a rate that did not reach the line finds nothing.
+TEST_P(ScanOverRfc2217, FindsTheDevicesRate) {
+    StartDevice(AtRate(GetParam()));
+    const ScanResult result = ScanDeviceRate(m_server->Rfc2217Name());
+    EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+    EXPECT_EQ(result.rate, GetParam());
+    EXPECT_FALSE(result.rateSetByServer);
+    const std::vector<ReceivedFrame> frames = m_device->Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().lineSpeed, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ScanOverRfc2217, ::testing::ValuesIn(kScanRates));
+
+TEST_F(NetworkPortTest, RawTcpProbesOnceAtTheServersRate) {
+    StartDevice(AtRate(19200)); // the server's line stays at 9600
+    ScanResult result = ScanDeviceRate(m_server->RawName());
+    EXPECT_EQ(result.outcome, ScanOutcome::Tried);
+    EXPECT_TRUE(result.rateSetByServer);
+    EXPECT_EQ(m_device->FrameCount(), 1u) << "one probe, no scan";
+    EXPECT_TRUE(PortRateSetByServer());
+    ClosePort();
+
+    ZarqDevice atServerRate;
+    ASSERT_TRUE(atServerRate.Start());
+    Ser2NetServer server(atServerRate.SlavePath());
+    ASSERT_TRUE(server.Started());
+    result = ScanDeviceRate(server.RawName());
+    EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+    EXPECT_TRUE(result.rateSetByServer);
+}
+
+struct Way {
+    const char* name;
+    bool rfc2217;
+};
+
+class EveryCommandOverTheNetwork : public NetworkPortTest,
+                                   public ::testing::WithParamInterface<Way> {};
+
+// Byte for byte the frames of a local port, in both protocols, and the replies that belong
+// to them.
+TEST_P(EveryCommandOverTheNetwork, SendsAndReceivesAsOnALocalPort) {
+    StartDevice();
+    const std::string name = GetParam().rfc2217 ? m_server->Rfc2217Name() : m_server->RawName();
+    ASSERT_EQ(OpenPort(name.c_str(), 9600), 1);
+    std::size_t frames = 0;
+    for (const CommandProtocol protocol : {CommandProtocol::Plain, CommandProtocol::ModbusRtu}) {
+        for (const DeviceCommand& row : kDeviceCommands) {
+            SCOPED_TRACE(row.name);
+            const std::string segment = row.payload == CommandPayload::NoPayload ? "" : "7";
+            const CommandExchange exchange = ExchangeCommand(protocol, 1, row, segment);
+            const Bytes expected =
+                protocol == CommandProtocol::ModbusRtu
+                    ? exchange.request
+                    : BuildPlainFrame(1, row.code, std::array<uint8_t, 1>{0x00});
+            EXPECT_EQ(exchange.reply, expected);
+            ASSERT_TRUE(m_device->WaitForFrames(++frames, std::chrono::seconds(2)));
+            EXPECT_EQ(m_device->Frames().back().bytes, exchange.request);
+        }
+    }
+    EXPECT_FALSE(PortLineLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, EveryCommandOverTheNetwork,
+                         ::testing::Values(Way{"Rfc2217", true}, Way{"RawTcp", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(NetworkPortTest, ConfigurationIsWrittenAndReadBackAfterAPowerCycle) {
+    StartDevice();
+    ASSERT_EQ(ScanDeviceRate(m_server->Rfc2217Name()).rate, 9600);
+    ConfigBlock block{};
+    ASSERT_TRUE(ReadConfig(block));
+    UnifiedSettings settings = DecodeUnifiedBlock(block);
+    settings.baudCode = *BaudCodeFromRate(38400);
+    settings.deviceId = 9;
+    ASSERT_TRUE(WriteConfig(EncodeUnifiedBlock(settings)));
+    m_device->PowerCycle();
+    const ScanResult again = ScanDeviceRate(m_server->Rfc2217Name());
+    EXPECT_EQ(again.rate, 38400);
+    ConfigBlock readBack{};
+    ASSERT_TRUE(ReadConfig(readBack));
+    EXPECT_EQ(readBack, EncodeUnifiedBlock(settings));
+}
+
+// 0xFF is telnet's IAC: sent undoubled, the server would take it and the next byte as a
+// command and the frame would arrive cut.
+TEST_F(NetworkPortTest, AFrameOfFfBytesArrivesIntact) {
+    StartDevice();
+    ASSERT_EQ(OpenPort(m_server->Rfc2217Name().c_str(), 9600), 1);
+    const Bytes frame(16, 0xFF);
+    ASSERT_EQ(WritePort(frame.data(), static_cast<int>(frame.size())), 16);
+    ASSERT_TRUE(m_device->WaitForFrames(1, std::chrono::seconds(2)));
+    EXPECT_EQ(m_device->Frames().front().bytes, frame);
+    // A probe after it is answered: nothing of the frame was left half-parsed.
+    EXPECT_EQ(ProbeDevice(), 1);
+}
+
+TEST_F(NetworkPortTest, TheServerStoppedMidExchangeIsALostLine) {
+    ZarqOptions options;
+    options.faults.extraDelay = milliseconds(300);
+    StartDevice(options);
+    for (const bool rfc2217 : {true, false}) {
+        SCOPED_TRACE(rfc2217 ? "RFC 2217" : "raw TCP");
+        if (!m_server->Started())
+            m_server = std::make_unique<Ser2NetServer>(m_device->SlavePath());
+        const std::string name = rfc2217 ? m_server->Rfc2217Name() : m_server->RawName();
+        ASSERT_EQ(OpenPort(name.c_str(), 9600), 1);
+        WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
+        m_server->Stop(); // while the device takes its time to answer
+        uint8_t reply[6];
+        EXPECT_EQ(ReadPort(reply, 6), -1);
+        EXPECT_TRUE(PortLineLost());
+        ClosePort();
+    }
+}
+
+TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
+    StartDevice();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_server->RawPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int other = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_TRUE(m_device->WaitForFrames(0, milliseconds(100)));
+    EXPECT_EQ(OpenPort(m_server->RawName().c_str(), 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    close(other);
+}
+
+TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : {"tcp://127.0.0.1:1", "rfc2217://[::1]:1", "tcp://nosuchhost.invalid:4001",
+                             "tcp://127.0.0.1:0", "rfc2217://:5"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OpenPort(name, 9600), 0);
+        EXPECT_FALSE(g_hPort);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+class OverADelayingNetwork : public NetworkPortTest,
+                             public ::testing::WithParamInterface<int> {};
+
+// Every reply window widens by the round trip measured at connect; a late reply is never
+// taken for the next request's.
+TEST_P(OverADelayingNetwork, EveryOperationSucceedsAndTheScanFindsTheRate) {
+    StartDevice(AtRate(19200));
+    DelayProxy proxy(m_server->Rfc2217Port(), milliseconds(GetParam()));
+    ASSERT_NE(proxy.Port(), 0);
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());
+    const ScanResult result = ScanDeviceRate(name);
+    EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+    EXPECT_EQ(result.rate, 19200);
+    EXPECT_GE(PortExtraReplyTime(), milliseconds(2 * GetParam()));
+    for (const CommandProtocol protocol : {CommandProtocol::Plain, CommandProtocol::ModbusRtu}) {
+        const DeviceCommand& pause = *FindDeviceCommand(CMD_PAUSE);
+        const CommandExchange exchange = ExchangeCommand(protocol, 1, pause, "");
+        EXPECT_FALSE(exchange.reply.empty());
+    }
+    ConfigBlock block{};
+    EXPECT_TRUE(ReadConfig(block));
+    EXPECT_TRUE(WriteConfig(block));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, OverADelayingNetwork, ::testing::Values(0, 10, 50, 100));
+
+} // namespace

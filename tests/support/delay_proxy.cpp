@@ -1,0 +1,136 @@
+#include "tests/support/delay_proxy.h"
+
+#include "link/unique_fd.h"
+
+#include <arpa/inet.h>
+#include <array>
+#include <deque>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+void NoDelay(int fd) {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Bytes read from one side, to be written to the other once `due`.
+struct Held {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+};
+
+struct Direction {
+    int from;
+    int to;
+    std::deque<Held> held;
+    bool ended = false; // `from` closed: close `to` once everything held is written
+};
+
+} // namespace
+
+DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay)
+    : m_target(target), m_delay(delay) {
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t size = sizeof address;
+    if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0 ||
+        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_listener, 4) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+DelayProxy::~DelayProxy() {
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t ignored = write(m_wake[1], &byte, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (const int fd : {m_listener, m_wake[0], m_wake[1]})
+        if (fd >= 0)
+            close(fd);
+}
+
+void DelayProxy::Serve() {
+    while (!m_stop) {
+        std::array<pollfd, 2> fds{{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}}};
+        if (poll(fds.data(), fds.size(), -1) <= 0 || fds[1].revents != 0)
+            continue;
+        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0)
+            Forward(client);
+    }
+}
+
+void DelayProxy::Forward(int clientFd) {
+    UniqueFd client(clientFd);
+    UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = Loopback(m_target);
+    if (!server ||
+        connect(server.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return;
+    NoDelay(client.Fd());
+    NoDelay(server.Fd());
+    std::array<Direction, 2> directions{{{client.Fd(), server.Fd(), {}},
+                                         {server.Fd(), client.Fd(), {}}}};
+    while (!m_stop) {
+        Clock::time_point next = Clock::time_point::max();
+        for (Direction& direction : directions) {
+            while (!direction.held.empty() && direction.held.front().due <= Clock::now()) {
+                const std::vector<uint8_t>& bytes = direction.held.front().bytes;
+                // Blocking sockets: the test's volumes fit the socket buffers.
+                if (send(direction.to, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+                    return;
+                direction.held.pop_front();
+            }
+            if (direction.ended && direction.held.empty())
+                return; // one side gone: the other is closed with it, as a reset would
+            if (!direction.held.empty())
+                next = std::min(next, direction.held.front().due);
+        }
+        std::array<pollfd, 3> fds{{{directions[0].ended ? -1 : client.Fd(), POLLIN, 0},
+                                   {directions[1].ended ? -1 : server.Fd(), POLLIN, 0},
+                                   {m_wake[0], POLLIN, 0}}};
+        const int timeout =
+            next == Clock::time_point::max()
+                ? -1
+                : static_cast<int>(std::max<long long>(
+                      std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count(),
+                      0));
+        if (poll(fds.data(), fds.size(), timeout) < 0)
+            continue;
+        if (fds[2].revents != 0)
+            return;
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            uint8_t chunk[4096];
+            const ssize_t count = recv(fds[i].fd, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                directions[i].ended = true;
+            else
+                directions[i].held.push_back(
+                    {Clock::now() + m_delay, std::vector<uint8_t>(chunk, chunk + count)});
+        }
+    }
+}

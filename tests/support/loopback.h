@@ -1,0 +1,12 @@
+#pragma once
+// TCP on the loopback for the network tests: free ports and waiting for a listener.
+
+#include <chrono>
+#include <cstdint>
+
+// A TCP port on 127.0.0.1 that nothing listens on now (the system's choice), or 0.
+uint16_t FreeLoopbackPort();
+
+// Waits until 127.0.0.1:`port` accepts a connection (closed again at once); false after
+// `timeout`.
+bool AwaitListening(uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(5));

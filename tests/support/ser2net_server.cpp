@@ -1,0 +1,69 @@
+#include "tests/support/ser2net_server.h"
+
+#include "tests/support/loopback.h"
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+// Debian installs it outside the PATH of an ordinary user.
+constexpr const char* kSer2Net = "/usr/sbin/ser2net";
+
+} // namespace
+
+std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort) {
+    // "local": no modem control lines on a pseudo-terminal. The connector's rate is where each
+    // connection starts; RFC 2217 clients change it, raw TCP clients cannot.
+    const std::string connector = "serialdev," + device + ",9600n81,local";
+    return "connection: &rfc2217\n"
+           "  accepter: telnet(rfc2217),tcp,127.0.0.1," +
+           std::to_string(rfc2217Port) +
+           "\n"
+           "  connector: " +
+           connector +
+           "\n"
+           "connection: &raw\n"
+           "  accepter: tcp,127.0.0.1," +
+           std::to_string(rawPort) +
+           "\n"
+           "  connector: " +
+           connector + "\n";
+}
+
+Ser2NetServer::Ser2NetServer(const std::string& device) {
+    m_rfc2217Port = FreeLoopbackPort();
+    m_rawPort = FreeLoopbackPort();
+    if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 ||
+        m_rfc2217Port == m_rawPort)
+        return;
+    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort);
+    const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();
+    std::ofstream(configPath) << m_config;
+    // -n: in the foreground; -u: no UUCP lock files; -P: its pid file here, not in /run.
+    m_process = std::make_unique<ChildProcess>(
+        kSer2Net, std::vector<std::string>{"-n", "-u", "-c", configPath, "-P",
+                                           (m_dir.Path() / "ser2net.pid").string()});
+    m_started = m_process->Started() && AwaitListening(m_rfc2217Port) && AwaitListening(m_rawPort);
+}
+
+Ser2NetServer::~Ser2NetServer() {
+    Stop();
+}
+
+void Ser2NetServer::Stop() {
+    if (m_process == nullptr || !m_process->Started())
+        return;
+    kill(m_process->Pid(), SIGTERM);
+    m_process->Reap();
+    m_process.reset();
+    m_started = false;
+}
+
+std::string Ser2NetServer::Rfc2217Name() const {
+    return "rfc2217://127.0.0.1:" + std::to_string(m_rfc2217Port);
+}
+
+std::string Ser2NetServer::RawName() const {
+    return "tcp://127.0.0.1:" + std::to_string(m_rawPort);
+}
