@@ -1,6 +1,6 @@
 #pragma once
 // One TCP connection of the network backend, on the platform's sockets (net_socket_posix.cpp,
-// net_socket_win.cpp). Internal to the link.
+// net_socket_win.cpp; net_socket.cpp holds what they share). Internal to the link.
 
 #include <chrono>
 #include <cstdint>

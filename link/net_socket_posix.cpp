@@ -2,6 +2,8 @@
 
 #include "net_socket.h"
 
+#include "network_name.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -36,14 +38,12 @@ int PollUntil(int fd, short events, short& revents, NetSocket::Clock::time_point
     }
 }
 
-std::string NumericPeer(const sockaddr* address, socklen_t size) {
+// The numeric host of an address, for the traffic log.
+std::string NumericHost(const sockaddr* address, socklen_t size) {
     char host[NI_MAXHOST];
-    char service[NI_MAXSERV];
-    if (getnameinfo(address, size, host, sizeof host, service, sizeof service,
-                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (getnameinfo(address, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
         return {};
-    const bool ipv6 = address->sa_family == AF_INET6;
-    return (ipv6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + service;
+    return host;
 }
 
 // A non-blocking connect to one address by `deadline`: the descriptor, or -1 with `error`.
@@ -79,22 +79,6 @@ int ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline, i
 
 } // namespace
 
-NetSocket::~NetSocket() {
-    Close();
-}
-
-NetSocket::NetSocket(NetSocket&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)), m_peer(std::move(other.m_peer)) {}
-
-NetSocket& NetSocket::operator=(NetSocket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, kNone);
-        m_peer = std::move(other.m_peer);
-    }
-    return *this;
-}
-
 void NetSocket::Close() {
     if (m_handle != kNone)
         close(static_cast<int>(m_handle));
@@ -124,7 +108,8 @@ NetSocket NetSocket::Connect(const std::string& host, uint16_t port, Clock::time
         const int fd = ConnectOne(*address, deadline, error);
         if (fd >= 0) {
             socket.m_handle = fd;
-            socket.m_peer = NumericPeer(address->ai_addr, address->ai_addrlen);
+            socket.m_peer =
+                NetworkEndpointText({{}, NumericHost(address->ai_addr, address->ai_addrlen), port});
             error = 0;
             break;
         }

@@ -2,6 +2,8 @@
 
 #include "net_socket.h"
 
+#include "network_name.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -36,14 +38,12 @@ int PollUntil(SOCKET handle, short events, short& revents, NetSocket::Clock::tim
     return ready == SOCKET_ERROR ? -1 : ready;
 }
 
-std::string NumericPeer(const sockaddr* address, int size) {
+// The numeric host of an address, for the traffic log.
+std::string NumericHost(const sockaddr* address, int size) {
     char host[NI_MAXHOST];
-    char service[NI_MAXSERV];
-    if (getnameinfo(address, size, host, sizeof host, service, sizeof service,
-                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (getnameinfo(address, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
         return {};
-    const bool ipv6 = address->sa_family == AF_INET6;
-    return (ipv6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + service;
+    return host;
 }
 
 SOCKET ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline, int& error) {
@@ -81,22 +81,6 @@ SOCKET ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline
 
 } // namespace
 
-NetSocket::~NetSocket() {
-    Close();
-}
-
-NetSocket::NetSocket(NetSocket&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)), m_peer(std::move(other.m_peer)) {}
-
-NetSocket& NetSocket::operator=(NetSocket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, kNone);
-        m_peer = std::move(other.m_peer);
-    }
-    return *this;
-}
-
 void NetSocket::Close() {
     if (m_handle != kNone)
         closesocket(static_cast<SOCKET>(m_handle));
@@ -129,7 +113,8 @@ NetSocket NetSocket::Connect(const std::string& host, uint16_t port, Clock::time
         const SOCKET handle = ConnectOne(*address, deadline, error);
         if (handle != INVALID_SOCKET) {
             result.m_handle = static_cast<intptr_t>(handle);
-            result.m_peer = NumericPeer(address->ai_addr, static_cast<int>(address->ai_addrlen));
+            result.m_peer = NetworkEndpointText(
+                {{}, NumericHost(address->ai_addr, static_cast<int>(address->ai_addrlen)), port});
             error = 0;
             break;
         }

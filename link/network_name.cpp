@@ -44,9 +44,8 @@ bool Ipv6Char(unsigned char c) {
 
 // The port number of decimal text, 0 when it is no port.
 uint16_t PortNumber(std::string_view text) {
-    if (text.empty() || text.size() > 5 || !AllOf(text, [](unsigned char c) {
-            return std::isdigit(c) != 0;
-        }))
+    if (text.empty() || text.size() > 5 ||
+        !AllOf(text, [](unsigned char c) { return std::isdigit(c) != 0; }))
         return 0;
     unsigned value = 0;
     for (const char c : text)

@@ -61,10 +61,10 @@ public:
         const Clock::time_point start = Clock::now();
         if (SendRaw(request) < 0)
             return 0;
-        const int acknowledged = AwaitReplies(
-            {ComPortCommand::SetBaudRate, ComPortCommand::SetDataSize, ComPortCommand::SetParity,
-             ComPortCommand::SetStopSize},
-            start + 2 * connectTime + kAcknowledgementBound, &start);
+        const int acknowledged =
+            AwaitReplies({ComPortCommand::SetBaudRate, ComPortCommand::SetDataSize,
+                          ComPortCommand::SetParity, ComPortCommand::SetStopSize},
+                         start + 2 * connectTime + kAcknowledgementBound, &start);
         if (acknowledged < 0)
             return 0;
         if (m_roundTrip == microseconds::zero())
@@ -246,8 +246,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud,
-                                                int& error, std::string& device) {
+std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud, int& error,
+                                                std::string& device) {
     const Clock::time_point start = Clock::now();
     for (;;) {
         const Clock::time_point attempt = Clock::now();

@@ -50,10 +50,9 @@ std::vector<uint8_t> EncodeSetBaudRate(uint32_t rate) {
 
 std::vector<uint8_t> EncodeLineSettings() {
     std::vector<uint8_t> out;
-    for (const auto& [command, value] :
-         {std::pair{ComPortCommand::SetDataSize, uint8_t{8}},
-          std::pair{ComPortCommand::SetParity, kParityNone},
-          std::pair{ComPortCommand::SetStopSize, kStopSizeOne}}) {
+    for (const auto& [command, value] : {std::pair{ComPortCommand::SetDataSize, uint8_t{8}},
+                                         std::pair{ComPortCommand::SetParity, kParityNone},
+                                         std::pair{ComPortCommand::SetStopSize, kStopSizeOne}}) {
         const std::vector<uint8_t> one = EncodeComPortCommand(command, std::span(&value, 1));
         out.insert(out.end(), one.begin(), one.end());
     }

@@ -20,8 +20,7 @@ TEST(NetworkName, ValidNamesGiveProtocolHostAndPort) {
         uint16_t port;
         const char* endpoint;
     } rows[] = {
-        {"rfc2217://127.0.0.1:4001", NetworkProtocol::Rfc2217, "127.0.0.1", 4001,
-         "127.0.0.1:4001"},
+        {"rfc2217://127.0.0.1:4001", NetworkProtocol::Rfc2217, "127.0.0.1", 4001, "127.0.0.1:4001"},
         {"tcp://server-3.site.example:1", NetworkProtocol::RawTcp, "server-3.site.example", 1,
          "server-3.site.example:1"},
         {"TCP://Box_7:65535", NetworkProtocol::RawTcp, "Box_7", 65535, "Box_7:65535"},

@@ -40,10 +40,8 @@ TEST(ComPortCommands, EncodeAsSubnegotiations) {
         {"FF in the value is doubled",
          EncodeSetBaudRate(0x0000FF00),
          {255, 250, 44, 1, 0x00, 0x00, 0xFF, 0xFF, 0x00, 255, 240}},
-        {"8-N-1",
-         EncodeLineSettings(),
-         {255, 250, 44, 2, 8, 255, 240, 255, 250, 44, 3, 1, 255, 240, 255, 250, 44, 4, 1, 255,
-          240}},
+        {"8-N-1", EncodeLineSettings(), {255, 250, 44,  2,   8,   255, 240, 255, 250, 44, 3,
+                                         1,   255, 240, 255, 250, 44,  4,   1,   255, 240}},
         {"purge both",
          EncodeComPortCommand(ComPortCommand::PurgeData, ByteList{kPurgeBoth}),
          {255, 250, 44, 12, 3, 255, 240}},
@@ -62,9 +60,9 @@ TEST(ComPortCommands, BaudRateReplyDecodesOnlyFromFourBytes) {
 
 TEST(TelnetGreeting, OffersBinaryGoAheadAndComPort) {
     TelnetReceiver receiver;
-    EXPECT_EQ(receiver.Greeting(), (ByteList{255, kWill, kBinary, 255, kDo, kBinary, 255, kWill,
-                                             kSuppressGoAhead, 255, kDo, kSuppressGoAhead, 255,
-                                             kWill, kComPortOption}));
+    EXPECT_EQ(receiver.Greeting(),
+              (ByteList{255, kWill, kBinary, 255, kDo, kBinary, 255, kWill, kSuppressGoAhead, 255,
+                        kDo, kSuppressGoAhead, 255, kWill, kComPortOption}));
 }
 
 // What a stream from the server gives, whole and cut at every position into two reads.
@@ -115,18 +113,27 @@ TEST_P(TelnetReceive, GivesTheSameWhereverTheReadsAreCut) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, TelnetReceive,
     ::testing::Values(
-        ReceiveRow{"plain data", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06},
-                   {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06}, {}, {}},
-        ReceiveRow{"doubled FF is one data byte", {0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF},
-                   {0xFF, 0x01, 0xFF, 0xFF}, {}, {}},
-        ReceiveRow{"NOP and GA carry nothing", {0x01, 255, 241, 0x02, 255, 249, 0x03},
-                   {0x01, 0x02, 0x03}, {}, {}},
+        ReceiveRow{"plain data",
+                   {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06},
+                   {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06},
+                   {},
+                   {}},
+        ReceiveRow{"doubled FF is one data byte",
+                   {0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF},
+                   {0xFF, 0x01, 0xFF, 0xFF},
+                   {},
+                   {}},
+        ReceiveRow{"NOP and GA carry nothing",
+                   {0x01, 255, 241, 0x02, 255, 249, 0x03},
+                   {0x01, 0x02, 0x03},
+                   {},
+                   {}},
         // What ser2net 4.3 answers to the greeting: agreements, DONT ECHO, DO COM-PORT,
         // its modem state and WONT COM-PORT (it is the server).
         ReceiveRow{"ser2net's answer to the greeting",
-                   {255, kWill, 3, 255, kDo, 3, 255, kWill, 0, 255, kDont, 1, 255, kDo, 0, 255,
-                    kWill, 0, 255, kDo, 44, 255, kDo, 3, 255, kSb, 44, 107, 0, 255, kSe, 255,
-                    kWont, 44},
+                   {255, kWill, 3,  255, kDo,   3,   255, kWill, 0,     255, kDont, 1,
+                    255, kDo,   0,  255, kWill, 0,   255, kDo,   44,    255, kDo,   3,
+                    255, kSb,   44, 107, 0,     255, kSe, 255,   kWont, 44},
                    {},
                    {},
                    {ComPortReply{107, {0}}}},
@@ -141,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {255, kWont, 0, 255, kDont, 0},
                    {}},
         ReceiveRow{"replies among data, FF doubled inside",
-                   {0x11, 255, kSb, 44, 101, 0x00, 0x00, 0x4B, 0x00, 255, kSe, 0x22, 255, kSb, 44,
-                    101, 0x00, 0x00, 0xFF, 0xFF, 0x00, 255, kSe, 255, kSb, 44, 112, 3, 255, kSe,
-                    0x33},
+                   {0x11, 255, kSb, 44, 101, 0x00, 0x00, 0x4B, 0x00, 255,  kSe,
+                    0x22, 255, kSb, 44, 101, 0x00, 0x00, 0xFF, 0xFF, 0x00, 255,
+                    kSe,  255, kSb, 44, 112, 3,    255,  kSe,  0x33},
                    {0x11, 0x22, 0x33},
                    {},
                    {ComPortReply{101, {0x00, 0x00, 0x4B, 0x00}},

@@ -4,10 +4,10 @@
 
 #include "link/serial_port.h"
 #include "protocol/command_exchange.h"
+#include "protocol/commands.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
-#include "protocol/commands.h"
 #include "protocol/plain_frame.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
@@ -98,10 +98,9 @@ TEST_P(EveryCommandOverTheNetwork, SendsAndReceivesAsOnALocalPort) {
             SCOPED_TRACE(row.name);
             const std::string segment = row.payload == CommandPayload::NoPayload ? "" : "7";
             const CommandExchange exchange = ExchangeCommand(protocol, 1, row, segment);
-            const Bytes expected =
-                protocol == CommandProtocol::ModbusRtu
-                    ? exchange.request
-                    : BuildPlainFrame(1, row.code, std::array<uint8_t, 1>{0x00});
+            const Bytes expected = protocol == CommandProtocol::ModbusRtu
+                                       ? exchange.request
+                                       : BuildPlainFrame(1, row.code, std::array<uint8_t, 1>{0x00});
             EXPECT_EQ(exchange.reply, expected);
             ASSERT_TRUE(m_device->WaitForFrames(++frames, std::chrono::seconds(2)));
             EXPECT_EQ(m_device->Frames().back().bytes, exchange.request);
@@ -179,8 +178,9 @@ TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
 
 TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
     const auto start = std::chrono::steady_clock::now();
-    for (const char* name : {"tcp://127.0.0.1:1", "rfc2217://[::1]:1", "tcp://nosuchhost.invalid:4001",
-                             "tcp://127.0.0.1:0", "rfc2217://:5"}) {
+    for (const char* name :
+         {"tcp://127.0.0.1:1", "rfc2217://[::1]:1", "tcp://nosuchhost.invalid:4001",
+          "tcp://127.0.0.1:0", "rfc2217://:5"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(OpenPort(name, 9600), 0);
         EXPECT_FALSE(g_hPort);
@@ -188,8 +188,7 @@ TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-class OverADelayingNetwork : public NetworkPortTest,
-                             public ::testing::WithParamInterface<int> {};
+class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
 
 // Every reply window widens by the round trip measured at connect; a late reply is never
 // taken for the next request's.

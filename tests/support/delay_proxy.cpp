@@ -1,6 +1,7 @@
 #include "tests/support/delay_proxy.h"
 
 #include "link/unique_fd.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -15,14 +16,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 void NoDelay(int fd) {
     const int on = 1;
@@ -47,7 +40,7 @@ struct Direction {
 DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay)
     : m_target(target), m_delay(delay) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t size = sizeof address;
     if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0 ||
         bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -85,14 +78,14 @@ void DelayProxy::Serve() {
 void DelayProxy::Forward(int clientFd) {
     UniqueFd client(clientFd);
     UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(m_target);
+    const sockaddr_in address = LoopbackAddress(m_target);
     if (!server ||
         connect(server.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return;
     NoDelay(client.Fd());
     NoDelay(server.Fd());
-    std::array<Direction, 2> directions{{{client.Fd(), server.Fd(), {}},
-                                         {server.Fd(), client.Fd(), {}}}};
+    std::array<Direction, 2> directions{
+        {{client.Fd(), server.Fd(), {}}, {server.Fd(), client.Fd(), {}}}};
     while (!m_stop) {
         Clock::time_point next = Clock::time_point::max();
         for (Direction& direction : directions) {

@@ -7,9 +7,7 @@
 #include <sys/socket.h>
 #include <thread>
 
-namespace {
-
-sockaddr_in Loopback(uint16_t port) {
+sockaddr_in LoopbackAddress(uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -17,11 +15,9 @@ sockaddr_in Loopback(uint16_t port) {
     return address;
 }
 
-} // namespace
-
 uint16_t FreeLoopbackPort() {
     UniqueFd socketFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t size = sizeof address;
     if (!socketFd ||
         bind(socketFd.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -32,7 +28,7 @@ uint16_t FreeLoopbackPort() {
 
 bool AwaitListening(uint16_t port, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = LoopbackAddress(port);
     for (;;) {
         UniqueFd socketFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (socketFd && connect(socketFd.Fd(), reinterpret_cast<const sockaddr*>(&address),

@@ -3,6 +3,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <netinet/in.h>
+
+// 127.0.0.1:`port`.
+sockaddr_in LoopbackAddress(uint16_t port);
 
 // A TCP port on 127.0.0.1 that nothing listens on now (the system's choice), or 0.
 uint16_t FreeLoopbackPort();

@@ -34,8 +34,7 @@ std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint1
 Ser2NetServer::Ser2NetServer(const std::string& device) {
     m_rfc2217Port = FreeLoopbackPort();
     m_rawPort = FreeLoopbackPort();
-    if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 ||
-        m_rfc2217Port == m_rawPort)
+    if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_rfc2217Port == m_rawPort)
         return;
     m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort);
     const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();

@@ -1,0 +1,21 @@
+// The parts of the network backend's connection that are the same on every platform.
+
+#include "net_socket.h"
+
+#include <utility>
+
+NetSocket::~NetSocket() {
+    Close();
+}
+
+NetSocket::NetSocket(NetSocket&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kNone)), m_peer(std::move(other.m_peer)) {}
+
+NetSocket& NetSocket::operator=(NetSocket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = std::exchange(other.m_handle, kNone);
+        m_peer = std::move(other.m_peer);
+    }
+    return *this;
+}
