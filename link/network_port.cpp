@@ -253,20 +253,20 @@ std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, i
         const Clock::time_point attempt = Clock::now();
         NetSocket socket =
             NetSocket::Connect(address.host, address.port, start + kConnectTimeOut, error);
-        if (!socket)
-            return nullptr;
-        const auto connectTime = std::chrono::duration_cast<microseconds>(Clock::now() - attempt);
-        auto port = std::make_unique<NetworkPort>(std::move(socket), address.protocol, baud);
-        if (port->Prepare(connectTime) == 1) {
-            device = port->Description();
-            return port;
-        }
-        // A server still closing the previous client's device refuses for a moment; one
-        // that another client holds goes on refusing.
-        if (Clock::now() - start >= kRefusalRetries) {
+        if (socket) {
+            const auto connectTime =
+                std::chrono::duration_cast<microseconds>(Clock::now() - attempt);
+            auto port = std::make_unique<NetworkPort>(std::move(socket), address.protocol, baud);
+            if (port->Prepare(connectTime) == 1) {
+                device = port->Description();
+                return port;
+            }
             error = kServerRefused;
-            return nullptr;
         }
+        // A server still closing the previous client's device refuses for a moment (ser2net
+        // even stops listening); one that another client holds goes on refusing.
+        if (error == kHostNotFound || Clock::now() - start >= kRefusalRetries)
+            return nullptr;
         std::this_thread::sleep_for(kRefusalRetryPause);
     }
 }

@@ -26,6 +26,7 @@ int g_portRate = 0;     // bit/s of the open port
 std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
+int g_openError = 0;
 PortObserver* g_observer = nullptr;
 
 void LineFailed() {
@@ -56,6 +57,7 @@ void ReleasePort() {
 }
 
 int OpenFailed(const char* path, const std::string& device, int baud, int error) {
+    g_openError = error;
     if (g_observer != nullptr)
         g_observer->PortOpenFailed(path, device, baud, error);
     return 0;
@@ -99,6 +101,7 @@ int OpenPort(const char* path, int baud) {
     if (port == nullptr)
         return OpenFailed(path, device, baud, error);
     g_hPort.m_backend = std::move(port);
+    g_openError = 0;
     g_portRate = baud;
     g_portPath = path;
     g_portDevice = std::move(device);
@@ -177,6 +180,10 @@ bool PortRateSetByServer() {
 
 std::chrono::microseconds PortExtraReplyTime() {
     return g_hPort ? g_hPort.m_backend->ExtraReplyTime() : std::chrono::microseconds::zero();
+}
+
+int LastOpenError() {
+    return g_openError;
 }
 
 std::string PortErrorText(int error) {

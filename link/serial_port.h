@@ -73,5 +73,9 @@ bool PortRateSetByServer();
 // round trip, measured at connect, and its server's packing allowance; zero otherwise.
 std::chrono::microseconds PortExtraReplyTime();
 
-// The reason of a failed OpenPort (the observer's `error`) in one line of English.
+// The error of the last OpenPort that failed (the observer's `error`), 0 after one that
+// succeeded.
+int LastOpenError();
+
+// The reason of a failed OpenPort (LastOpenError) in one line of English.
 std::string PortErrorText(int error);

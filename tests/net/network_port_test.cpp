@@ -3,6 +3,7 @@
 // TCP, and the same through a network that delays every byte.
 
 #include "link/serial_port.h"
+#include "link/unique_fd.h"
 #include "protocol/command_exchange.h"
 #include "protocol/commands.h"
 #include "protocol/config_exchange.h"
@@ -11,12 +12,15 @@
 #include "protocol/plain_frame.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
+#include "tests/support/loopback.h"
 #include "tests/support/ser2net_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -162,18 +166,29 @@ TEST_F(NetworkPortTest, TheServerStoppedMidExchangeIsALostLine) {
     }
 }
 
+// Another client on the server's port, once the server kept it: one that came while the
+// server still closed an earlier client's device is refused, and tries again.
+UniqueFd HoldServerPort(uint16_t port) {
+    const sockaddr_in address = LoopbackAddress(port);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        UniqueFd other(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        pollfd entry{other.Fd(), POLLIN, 0};
+        if (connect(other.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            poll(&entry, 1, 100) == 0)
+            return other;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return {};
+}
+
 TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
     StartDevice();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_server->RawPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int other = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_TRUE(m_device->WaitForFrames(0, milliseconds(100)));
+    const UniqueFd other = HoldServerPort(m_server->RawPort());
+    ASSERT_TRUE(other);
     EXPECT_EQ(OpenPort(m_server->RawName().c_str(), 9600), 0);
     EXPECT_FALSE(g_hPort);
-    close(other);
+    EXPECT_EQ(PortErrorText(LastOpenError()),
+              "held by another program (the server refused the connection)");
 }
 
 TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
@@ -184,6 +199,7 @@ TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
         SCOPED_TRACE(name);
         EXPECT_EQ(OpenPort(name, 9600), 0);
         EXPECT_FALSE(g_hPort);
+        EXPECT_NE(LastOpenError(), 0);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
