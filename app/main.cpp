@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/log_file_failure.h"
 #include "app/translators.h"
 #include "app/voice_ctl_app.h"
 #include "protocol/traffic_file.h"
@@ -32,5 +33,7 @@ int main(int argc, char** argv) {
     }
     CVoiceCtlApp app(argc, argv);
     const UiTranslation translation(command.line.language.value_or(LanguageFromEnvironment()));
+    if (log)
+        ShowLogFileFailure(*log);
     return app.InitInstance();
 }

@@ -55,9 +55,9 @@ int RunCommand(const Invocation& invocation) {
 // until after it is closed.
 int Run(const Invocation& invocation) {
     std::unique_ptr<TrafficFile> log;
-    if (!invocation.logFile.empty()) {
+    if (invocation.logFile) {
         std::string error;
-        log = TrafficFile::Open(invocation.logFile, error);
+        log = TrafficFile::Open(*invocation.logFile, error);
         if (!log)
             return Fail(kExitUsage, error);
     }

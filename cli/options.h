@@ -15,7 +15,7 @@ struct Invocation {
     uint8_t address = 1;     // --address
     bool modbus = false;
     bool json = false;
-    std::string logFile; // --log; empty: none
+    std::optional<std::string> logFile; // --log; nothing: none
     Action action = Action::Ports;
     const DeviceCommand* command = nullptr; // Action::DeviceCommand: its row
     std::string segments;                   // play and loop: the numbers, blank-separated

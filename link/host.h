@@ -10,7 +10,9 @@
 #include <vector>
 
 // Opens `path` for appending (created with mode 0644, less the umask, when missing), not
-// inherited by child programs. The descriptor, or -1 with errno set.
+// inherited by child programs. The descriptor, or -1 with errno set: on Linux ENXIO for a
+// FIFO that no program reads (never a wait for one), ENODEV for anything but a regular file,
+// a FIFO or a character device.
 int OpenAppendFile(const std::string& path);
 
 // std::fopen of `path` for reading bytes; nullptr with errno set.

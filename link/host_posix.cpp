@@ -1,12 +1,31 @@
 #include "host.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 int OpenAppendFile(const std::string& path) {
-    return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Without O_NONBLOCK, a FIFO that nobody reads would block the open until someone does;
+    // with it, such a FIFO fails with ENXIO.
+    UniqueFd file(
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+    if (!file)
+        return -1;
+    struct stat status {};
+    if (fstat(file.Fd(), &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) {
+        errno = ENODEV;
+        return -1;
+    }
+    // Writes wait for room, as writes to a file do.
+    const int flags = fcntl(file.Fd(), F_GETFL);
+    if (flags < 0 || fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return file.Release();
 }
 
 std::FILE* OpenReadFile(const std::string& path) {

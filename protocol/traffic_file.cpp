@@ -25,12 +25,26 @@ bool WriteWhole(int fd, const std::string& text) {
     return true;
 }
 
+// Why `path` cannot be the log, or empty when it can; `file` is open on success.
+std::string OpenLog(const std::string& path, UniqueFd& file) {
+    if (path.empty())
+        return "the name is empty";
+    file = UniqueFd(OpenAppendFile(path));
+    if (file)
+        return {};
+    if (errno == ENXIO)
+        return "no program reads this FIFO";
+    if (errno == ENODEV)
+        return "not a file, a FIFO or a character device";
+    return std::strerror(errno);
+}
+
 } // namespace
 
 std::unique_ptr<TrafficFile> TrafficFile::Open(const std::string& path, std::string& error) {
-    UniqueFd file(OpenAppendFile(path));
-    if (!file) {
-        error = "cannot open the log file '" + path + "': " + std::strerror(errno);
+    UniqueFd file;
+    if (const std::string reason = OpenLog(path, file); !reason.empty()) {
+        error = "cannot open the log file '" + path + "': " + reason;
         return nullptr;
     }
     std::unique_ptr<TrafficFile> log(new TrafficFile(std::move(file), path));
@@ -48,7 +62,10 @@ TrafficFile::~TrafficFile() {
 void TrafficFile::Record(const TrafficRecord& record) {
     if (WriteWhole(m_file.Fd(), FormatTrafficLine(record) + "\n") || m_failed)
         return;
+    const int error = errno;
     m_failed = true;
     std::fprintf(stderr, "%s: cannot write to the log file '%s': %s\n",
-                 ProgramName().c_str(), m_path.c_str(), std::strerror(errno));
+                 ProgramName().c_str(), m_path.c_str(), std::strerror(error));
+    if (m_onFailure)
+        m_onFailure(error);
 }

@@ -492,6 +492,13 @@
     </message>
 </context>
 <context>
+    <name>LogFile</name>
+    <message>
+        <source>无法写入通信记录文件：%1</source>
+        <translation>Cannot write to the traffic log file: %1</translation>
+    </message>
+</context>
+<context>
     <name>PlayControl</name>
     <message>
         <source>队列播放</source>

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,11 +30,15 @@ private slots:
         QTest::newRow("missing folder") << QStringLiteral("no-such-folder/traffic.log");
         QTest::newRow("a folder") << QStringLiteral(".");
         QTest::newRow("empty path") << QString();
+        // Opened without a reader, it would block before anything, for ever.
+        QTest::newRow("FIFO without a reader") << QStringLiteral("fifo");
     }
     void unwritableFileEndsAtStart() {
         QFETCH(QString, file);
         const QTemporaryDir dir;
         const QString path = file.isEmpty() ? file : dir.filePath(file);
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
+                 0);
         QProcess* program = Start(this, {QStringLiteral("--log"), path});
         // It ends by itself: a window would wait for the operator.
         QVERIFY(program->waitForFinished(kBound));

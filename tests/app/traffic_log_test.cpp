@@ -1,7 +1,10 @@
 // "通信记录" beside the main window, offscreen, against the simulator: how it opens, how it
 // fills and follows, copy, save, clear and its bound.
 
+#include "app/log_file_failure.h"
 #include "app/traffic_log_wnd.h"
+#include "link/serial_port.h"
+#include "protocol/traffic_file.h"
 #include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
@@ -14,6 +17,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -238,6 +242,25 @@ private slots:
                  qPrintable(messages.texts[0]));
         // It names the file, and no reason of Qt's, which would be English in a Chinese box.
         QCOMPARE(messages.texts[0], QStringLiteral("无法保存通信记录：无法创建 %1").arg(path));
+    }
+
+    // A --log file that fails (a full disk) is told once in a box, after the exchange; the
+    // program goes on.
+    void aFailingLogFileIsToldOnce() {
+        std::string error;
+        const std::unique_ptr<TrafficFile> file = TrafficFile::Open("/dev/full", error);
+        QVERIFY2(file, error.c_str());
+        ShowLogFileFailure(*file);
+        const MessageRecorder messages;
+        m_ports->Add(1);
+        Connect();
+        QVERIFY(g_hPort);
+        QTRY_COMPARE(messages.texts,
+                     QStringList{QStringLiteral("无法写入通信记录文件：/dev/full")});
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 09 00 00 "));
+        QTest::qWait(50);
+        QCOMPARE(messages.texts.size(), 1);
     }
 
     // A log window of its own, with no main window: it owns its show action, which still

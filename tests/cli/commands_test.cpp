@@ -8,7 +8,9 @@
 #include "protocol/plain_frame.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
@@ -186,14 +188,42 @@ TEST_F(ZarqctlTest, LogAppendsTheTrafficRecords) {
     }
 }
 
-TEST_F(ZarqctlTest, LogThatCannotBeOpenedStopsBeforeThePort) {
+struct UnusableLog {
+    const char* name;
+    std::string file; // in the COM folder; "" is the empty name itself
+    std::string reason;
+};
+
+void PrintTo(const UnusableLog& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LogThatCannotBeOpened : public ZarqctlTest,
+                              public ::testing::WithParamInterface<UnusableLog> {};
+
+// One line at once, status 1, before the port: a FIFO that no program reads must not block
+// the open, and an empty name is no "no log".
+TEST_P(LogThatCannotBeOpened, StopsBeforeThePort) {
     ZarqDevice& device = m_ports.Add(1);
-    const std::string file = (m_ports.Dir() / "no-such-folder" / "traffic.log").string();
+    const std::filesystem::path fifo = m_ports.Dir() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file =
+        GetParam().file.empty() ? std::string() : (m_ports.Dir() / GetParam().file).string();
     const ChildResult result = Zarqctl({"--log", file, "--port", "COM1", "pause"});
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
     EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err;
-    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "zarqctl: cannot open the log file '" + file + "': " +
+                              GetParam().reason + "\n");
     EXPECT_TRUE(device.Frames().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LogThatCannotBeOpened,
+    ::testing::Values(UnusableLog{"MissingFolder", "no-such-folder/traffic.log",
+                                  "No such file or directory"},
+                      UnusableLog{"EmptyName", "", "the name is empty"},
+                      UnusableLog{"FifoWithoutReader", "fifo", "no program reads this FIFO"},
+                      UnusableLog{"Folder", ".", "Is a directory"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
