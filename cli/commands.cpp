@@ -42,9 +42,9 @@ int RunScan(const Invocation& invocation, const ChosenPort& port) {
         return Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
                                        std::to_string(*rate) + " bit/s");
     if (invocation.json)
-        PrintJson({{"port", port.name}, {"rate", *rate}});
+        PrintJson({{"port", port.name}, {"rate", RateJson(*rate)}});
     else
-        std::printf("%s %d\n", port.name.c_str(), *rate);
+        std::printf("%s %s\n", port.name.c_str(), RateText(*rate).c_str());
     return kExitDone;
 }
 
@@ -61,7 +61,7 @@ int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int r
 
     if (invocation.json) {
         PrintJson({{"port", port.name},
-                   {"rate", rate},
+                   {"rate", RateJson(rate)},
                    {"request", HexLine(exchange.request)},
                    {"reply", exchange.reply.empty() ? Json() : Json(HexLine(exchange.reply))},
                    {"ms", std::round(took.count() * 10) / 10}});

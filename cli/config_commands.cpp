@@ -2,6 +2,7 @@
 
 #include "cli/config_json.h"
 #include "cli/output.h"
+#include "cli/ports.h"
 #include "link/host.h"
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
@@ -54,6 +55,18 @@ std::optional<std::string> ReadWhole(const std::string& file, std::string& error
     return text;
 }
 
+// Over raw TCP the server keeps its own rate: a unit given another one is out of reach once
+// it has been powered off and on, until the server is changed to match.
+void WarnOfServerRate(const ConfigBlock& block) {
+    ConfigBlock stored;
+    if (ReadConfig(stored) && stored.bytes[kBaudCode] == block.bytes[kBaudCode])
+        return;
+    const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
+    Warn("the configuration sets " + (rate ? std::to_string(*rate) : std::string("another")) +
+         " bit/s, but a raw TCP server keeps its own rate: change the server's rate to match, "
+         "or the unit is out of reach after its power cycle");
+}
+
 } // namespace
 
 std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStatus) {
@@ -90,6 +103,8 @@ int RunConfigRead() {
 
 int RunConfigWrite(const ChosenPort& port, int rate, const ConfigBlock& block, bool verify,
                    bool json) {
+    if (rate == kRateSetByServer)
+        WarnOfServerRate(block);
     if (!WriteConfig(block))
         return Fail(kExitNoReply, LostOr("no valid reply to the configuration write"));
     if (verify) {
@@ -103,7 +118,7 @@ int RunConfigWrite(const ChosenPort& port, int rate, const ConfigBlock& block, b
     }
     if (json) {
         PrintJson({{"port", port.name},
-                   {"rate", rate},
+                   {"rate", RateJson(rate)},
                    {"block", BlockHex(block)},
                    {"verified", verify}});
     } else {

@@ -2,6 +2,7 @@
 
 #include "cli/output.h"
 #include "link/com_names.h"
+#include "link/network_name.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"
@@ -84,8 +85,18 @@ std::optional<int> Segment(const std::string& text) {
     return segments->front();
 }
 
-bool IsPortName(const std::string& text) {
-    return ComPortNumber(text) != 0 || text.find('/') != std::string::npos;
+// A COM name, a device path or a network address; the reason when it is none.
+std::string PortNameError(const std::string& text) {
+    if (IsNetworkPortName(text)) {
+        const NetworkNameError error = ParseNetworkPortName(text).error;
+        if (error == NetworkNameError::None)
+            return {};
+        return "'" + text + "' is no network address: " + NetworkNameErrorText(error);
+    }
+    if (ComPortNumber(text) != 0 || text.find('/') != std::string::npos)
+        return {};
+    return "must be COM1 to COM29, a device path, rfc2217://HOST:PORT or tcp://HOST:PORT, not '" +
+           text + "'";
 }
 
 // The numbers as the segment field would hold them.
@@ -115,9 +126,11 @@ struct Parsed {
 
 void AddOptions(CLI::App& app, Parsed& parsed) {
     app.add_option("--port", parsed.invocation.port,
-                   "COM1-COM29 or a device path (default: the only port that can be opened)")
+                   "COM1-COM29, a device path, or a serial device server as "
+                   "rfc2217://HOST:PORT or tcp://HOST:PORT (default: the only port that can be "
+                   "opened)")
         ->type_name("PORT")
-        ->check(Check(IsPortName, "COM1 to COM29 or a device path"));
+        ->check(CLI::Validator([](std::string& text) { return PortNameError(text); }, "", ""));
     app.add_option("--rate", parsed.rate, "open the port at BPS instead of scanning for the rate")
         ->type_name("BPS")
         ->check(Check([](const std::string& t) { return TableRate(t).has_value(); },
@@ -184,6 +197,10 @@ std::optional<std::string> Interpret(Parsed& parsed) {
     Invocation& invocation = parsed.invocation;
     if (parsed.scan && !parsed.rate.empty())
         return "--rate and --scan exclude each other";
+    if (!parsed.rate.empty() && IsNetworkPortName(invocation.port) &&
+        ParseNetworkPortName(invocation.port).address.protocol == NetworkProtocol::RawTcp)
+        return "--rate has no meaning on a raw TCP port: the server sets the line's rate (use "
+               "rfc2217:// for a server that lets the tool set it)";
     if (!parsed.rate.empty())
         invocation.rate = TableRate(parsed.rate);
     if (!parsed.address.empty())

@@ -52,3 +52,11 @@ void PrintJson(const Json& value) {
     const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());
 }
+
+std::string RateText(int rate) {
+    return rate > 0 ? std::to_string(rate) : "rate set by the server";
+}
+
+Json RateJson(int rate) {
+    return rate > 0 ? Json(rate) : Json();
+}

@@ -33,5 +33,10 @@ std::string TableRates();
 // The rates of the probe scan in the order it tries them.
 std::string ScanRates();
 
+// A rate as zarqctl shows it: "19200", or "rate set by the server" for raw TCP's 0; in
+// JSON the number, or null.
+std::string RateText(int rate);
+Json RateJson(int rate);
+
 // The object on standard output, indented, with a final newline.
 void PrintJson(const Json& value);

@@ -2,6 +2,7 @@
 
 #include "cli/output.h"
 #include "link/com_names.h"
+#include "link/network_name.h"
 #include "link/port_description.h"
 #include "link/serial_port.h"
 #include "protocol/device_scan.h"
@@ -59,6 +60,12 @@ PortDescription Describe(const ChosenPort& port) {
 }
 
 void CannotOpen(const ChosenPort& port, int& exitStatus) {
+    if (IsNetworkPortName(port.name)) {
+        const NetworkAddress address = ParseNetworkPortName(port.name).address;
+        exitStatus = Fail(kExitPort, "cannot connect to " + NetworkEndpointText(address) + ": " +
+                                         PortErrorText(LastOpenError()));
+        return;
+    }
     const PortDescription description = Describe(port);
     // It could be opened, so the line settings were refused.
     const std::string why = description.state == PortState::Available
@@ -137,11 +144,12 @@ std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, 
     const ScanResult scan = ScanDeviceRate(port.openPath);
     switch (scan.outcome) {
     case ScanOutcome::Connected:
-        return scan.rate;
+        return scan.rateSetByServer ? kRateSetByServer : scan.rate;
     case ScanOutcome::Tried:
         ClosePort();
         exitStatus = Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
-                                             ScanRates() + " bit/s");
+                                             (scan.rateSetByServer ? "the rate set by the server"
+                                                                   : ScanRates() + " bit/s"));
         return std::nullopt;
     case ScanOutcome::LineLost:
         exitStatus = Fail(kExitNoReply, "the line of " + port.name +

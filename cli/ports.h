@@ -16,8 +16,12 @@ struct ChosenPort {
 // error printed, when --port is empty and none or several can be opened.
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus);
 
+// The rate ConnectPort gives for a raw TCP server's port, whose rate only the server knows.
+inline constexpr int kRateSetByServer = 0;
+
 // Opens the port at `rate`, or finds the rate by the probe scan. The rate the device is
-// open at, or nothing with the failure printed and its exit status set.
+// open at (kRateSetByServer on raw TCP), or nothing with the failure printed and its exit
+// status set.
 std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus);
 
 // The command `ports`: COM1-COM29, each with its device and state, as text or JSON.

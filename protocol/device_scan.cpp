@@ -1,5 +1,6 @@
 #include "device_scan.h"
 
+#include "link/network_name.h"
 #include "link/serial_port.h"
 #include "plain_frame.h"
 
@@ -29,6 +30,9 @@ ScanResult ScanDeviceRate(const std::string& path) {
     bool opened = false;
     for (const int rate : kScanRates) {
         const int set = SetScanRate(path, rate, opened);
+        // A server that cannot be reached is no nearer at another rate.
+        if (set == 0 && IsNetworkPortName(path))
+            return {ScanOutcome::PortError, 0};
         if (set == 0)
             continue;
         const bool answered = set > 0 && ProbeDevice() == 1;
