@@ -105,15 +105,15 @@ void CVoiceCtlDlg::OnInitDialog() {
     // Longer segment texts are refused where they are typed.
     Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
 
-    m_windowMenu = MakeWindowMenu(this, LoadString(IDS_ABOUTBOX), [this] { OnAbout(); });
-    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(menuKey, &QShortcut::activated, this,
-            [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
-
     setWindowIcon(m_hIcon);
     m_trafficLog = new CTrafficLogWnd(this);
     addAction(m_trafficLog->ShowAction());
-    m_windowMenu->insertAction(m_windowMenu->actions().last(), m_trafficLog->ShowAction());
+
+    m_windowMenu = MakeWindowMenu(this, {m_trafficLog->ShowAction()}, LoadString(IDS_ABOUTBOX),
+                                  [this] { OnAbout(); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
 
     m_cbProtocol->clear();
     m_cbProtocol->addItem(tr("普通"));

@@ -4,9 +4,11 @@
 #include <QMenu>
 #include <QWidget>
 
-QMenu* MakeWindowMenu(QWidget* window, const QString& aboutText, std::function<void()> onAbout) {
+QMenu* MakeWindowMenu(QWidget* window, const QList<QAction*>& items, const QString& aboutText,
+                      std::function<void()> onAbout) {
     auto* menu = new QMenu(window);
     menu->addAction(QCoreApplication::translate("WindowMenu", "关闭"), window, &QWidget::close);
+    menu->addActions(items);
     if (!aboutText.isEmpty()) {
         menu->addSeparator();
         menu->addAction(aboutText, window, std::move(onAbout));

@@ -87,6 +87,10 @@ QLabel* TemplateDialog::Text(int id) const {
 }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc must not end the program's main window (and close its port) by a stray key;
+    // its close box, its window menu and Alt+F4 do.
+    if (m_template.kind == WindowKind::ApplicationWindow && event->matches(QKeySequence::Cancel))
+        return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter) {
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {

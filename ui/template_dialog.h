@@ -52,14 +52,16 @@ public:
     int DoModal();
     void EndDialog(int result) { done(result); }
 
-    // Esc, the close box and the window menu's close end the run with IDCANCEL.
+    // The close box and the window menu's close end the run with IDCANCEL; so does Esc in a
+    // dialog, but not in an application window.
     void reject() override;
 
     const DialogTemplate& Template() const { return m_template; }
 
 protected:
     // Enter clicks the focused push button, else the one made default with setDefault(true),
-    // else nothing: no button becomes default by itself (they are not auto-default).
+    // else nothing: no button becomes default by itself (they are not auto-default). Esc
+    // does nothing in an application window.
     void keyPressEvent(QKeyEvent* event) override;
 
     // Data exchange of the text members with their fields.

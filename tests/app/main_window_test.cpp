@@ -138,8 +138,8 @@ private slots:
         const QList<QAction*> items = m_window->WindowMenu()->actions();
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
-        QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->text(), QStringLiteral("通信记录(&L)"));
+        QCOMPARE(items[1]->text(), QStringLiteral("通信记录(&L)"));
+        QVERIFY(items[2]->isSeparator());
         QCOMPARE(items[3]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
     }
 
@@ -162,7 +162,7 @@ private slots:
     }
 
     void windowMenuWithoutAboutTextHasNoSeparator() {
-        const QMenu* menu = MakeWindowMenu(m_window.get(), QString(), [] {});
+        const QMenu* menu = MakeWindowMenu(m_window.get(), {}, QString(), [] {});
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("关闭"));
     }
@@ -259,7 +259,8 @@ private slots:
     void endingKeys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("Esc ends as cancel") << int(Qt::Key_Escape) << true;
+        // A stray Esc must not end the program with its port open.
+        QTest::newRow("Esc does not end") << int(Qt::Key_Escape) << false;
         QTest::newRow("Enter in the segment field does not end") << int(Qt::Key_Return) << false;
     }
     void endingKeys() {
