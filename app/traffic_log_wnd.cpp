@@ -122,11 +122,11 @@ bool CTrafficLogWnd::SaveTo(const QString& path) {
     const QString shownPath = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        ShowMessage(this, tr("无法保存通信记录：无法创建 %1").arg(shownPath));
+        ShowMessage(this, MessageKind::Failure, tr("无法保存通信记录：无法创建 %1").arg(shownPath));
         return false;
     }
     if (file.write(text.toUtf8()) < 0 || !file.commit()) {
-        ShowMessage(this, tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
+        ShowMessage(this, MessageKind::Failure, tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
         return false;
     }
     return true;

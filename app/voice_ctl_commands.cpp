@@ -11,7 +11,7 @@
 void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries,
                                      bool purgePlain) {
     if (!g_hPort) {
-        ShowMessage(this, tr("请连接设备"));
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备"));
         return;
     }
     // Only the commands that read the segment field take; the push at the end then puts

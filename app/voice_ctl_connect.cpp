@@ -58,5 +58,5 @@ void CVoiceCtlDlg::CloseLostLine() {
 
 void CVoiceCtlDlg::ReportLostLine() {
     SetDisconnected();
-    ShowMessage(this, tr("串口已断开"));
+    ShowMessage(this, MessageKind::Failure, tr("串口已断开"));
 }

@@ -35,7 +35,7 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 
 void SettingsDialog::OnWriteConfig() {
     if (!g_hPort) {
-        ShowMessage(this, tr("请连接设备"));
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备"));
         return;
     }
     Take();
@@ -43,12 +43,12 @@ void SettingsDialog::OnWriteConfig() {
     // here rather than stored as something the operator did not choose.
     const std::optional<uint8_t> baudCode = SelectedBaudCode(m_cbBaud);
     if (!baudCode) {
-        ShowMessage(this, tr("请选择波特率"));
+        ShowMessage(this, MessageKind::Failure, tr("请选择波特率"));
         return;
     }
     const std::optional<uint8_t> deviceId = ParseDeviceId(m_strDevId.toStdString());
     if (!deviceId) {
-        ShowMessage(this, tr("设备ID应为0到255之间的整数"));
+        ShowMessage(this, MessageKind::Failure, tr("设备ID应为0到255之间的整数"));
         return;
     }
     const ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
@@ -59,12 +59,15 @@ void SettingsDialog::OnWriteConfig() {
     }
     if (CloseLostLine())
         return;
-    ShowMessage(this, written ? tr("设置成功") : tr("设置失败"));
+    if (written)
+        ShowMessage(this, MessageKind::Success, tr("设置成功"));
+    else
+        ShowMessage(this, MessageKind::Failure, tr("设置失败"));
 }
 
 void SettingsDialog::OnReadConfig() {
     if (!g_hPort) {
-        ShowMessage(this, tr("请连接设备"));
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备"));
         return;
     }
     ConfigBlock block;
@@ -76,12 +79,12 @@ void SettingsDialog::OnReadConfig() {
     if (CloseLostLine())
         return;
     if (!read) {
-        ShowMessage(this, tr("读取失败"));
+        ShowMessage(this, MessageKind::Failure, tr("读取失败"));
         return;
     }
     ShowBlock(block);
     Push();
-    ShowMessage(this, tr("读取完成"));
+    ShowMessage(this, MessageKind::Success, tr("读取完成"));
 }
 
 bool SettingsDialog::CloseLostLine() {
@@ -89,6 +92,6 @@ bool SettingsDialog::CloseLostLine() {
         return false;
     ClosePort();
     emit PortLost();
-    ShowMessage(this, tr("串口已断开"));
+    ShowMessage(this, MessageKind::Failure, tr("串口已断开"));
     return true;
 }

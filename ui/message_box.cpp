@@ -11,13 +11,13 @@ MessageSink& Sink() {
 }
 } // namespace
 
-void ShowMessage(QWidget* owner, const QString& text) {
+void ShowMessage(QWidget* owner, MessageKind kind, const QString& text) {
     if (Sink()) {
-        Sink()(text);
+        Sink()(kind, text);
         return;
     }
     // Qt centres the box over the owner's window, kept on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+    QMessageBox box(kind == MessageKind::Success ? QMessageBox::Information : QMessageBox::Warning, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
     // Qt's own button text is English unless Qt's translations are installed; the interface
     // is Chinese, and a translation of ours can take this text over.

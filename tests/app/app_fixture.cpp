@@ -33,7 +33,10 @@ void WindowTest::Connect(const std::function<void(CConnectDlg&)>& inDialog) {
 }
 
 MessageRecorder::MessageRecorder() {
-    SetMessageSink([this](const QString& text) { texts << text; });
+    SetMessageSink([this](MessageKind kind, const QString& text) {
+        texts << text;
+        kinds << kind;
+    });
 }
 
 MessageRecorder::~MessageRecorder() {

@@ -7,6 +7,7 @@
 #include "sim/zarq_device.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/simulated_ports.h"
+#include "ui/message_box.h"
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,7 @@ public:
     MessageRecorder();
     ~MessageRecorder();
     QStringList texts;
+    QList<MessageKind> kinds; // of each text
 };
 
 // Saves a picture of the widget into the build's screenshot folder.

@@ -211,6 +211,7 @@ private slots:
         const MessageRecorder messages;
         Run(button, kPlain, QStringLiteral("4"));
         QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
+        QCOMPARE(messages.kinds, QList{MessageKind::Failure});
         QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
         QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("4"));

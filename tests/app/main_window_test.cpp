@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWindow>
 
+Q_DECLARE_METATYPE(MessageKind)
+
 namespace {
 // Text is drawn antialiased: its pixels are red, not all of them pure red.
 bool IsRed(const QColor& c) {
@@ -185,25 +187,38 @@ private slots:
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
     }
 
-    void messageBoxCarriesTheApplicationTitle() {
-        QString title, text, ok;
+    // The icon tells a success from a failure or refusal.
+    void messageBoxCarriesTheApplicationTitleAndItsKind_data() {
+        QTest::addColumn<MessageKind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QMessageBox::Icon>("icon");
+        QTest::newRow("success") << MessageKind::Success << QStringLiteral("读取完成")
+                                 << QMessageBox::Information;
+        QTest::newRow("refusal") << MessageKind::Failure << QStringLiteral("请连接设备")
+                                 << QMessageBox::Warning;
+    }
+    void messageBoxCarriesTheApplicationTitleAndItsKind() {
+        QFETCH(MessageKind, kind);
+        QFETCH(QString, text);
+        QFETCH(QMessageBox::Icon, icon);
+        QString title, shownText, ok;
         int buttons = 0;
-        bool iconless = false;
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         const ModalDriver driver([&](QDialog& shown) {
             auto& box = static_cast<QMessageBox&>(shown);
             title = box.windowTitle();
-            text = box.text();
+            shownText = box.text();
             buttons = box.buttons().size();
-            iconless = box.icon() == QMessageBox::NoIcon;
+            shownIcon = box.icon();
             ok = box.button(QMessageBox::Ok)->text();
             box.button(QMessageBox::Ok)->click();
         });
-        ShowMessage(m_window.get(), QStringLiteral("请连接设备"));
+        ShowMessage(m_window.get(), kind, text);
         QVERIFY(driver.Seen());
         QCOMPARE(title, QApplication::applicationDisplayName());
-        QCOMPARE(text, QStringLiteral("请连接设备"));
+        QCOMPARE(shownText, text);
         QCOMPARE(buttons, 1);
-        QVERIFY(iconless);
+        QCOMPARE(shownIcon, icon);
         // The interface is Chinese, so is its button.
         QCOMPARE(ok, QStringLiteral("确定"));
     }

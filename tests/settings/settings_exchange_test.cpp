@@ -116,6 +116,7 @@ void SettingsExchangeTest::writeRightAfterOpeningSendsDefaultFrame() {
     const QStringList opening = Snapshot(*dialog);
     Click(kind, *dialog, Button::Write);
     QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QCOMPARE(sim.Kinds(), QList{MessageKind::Success});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes(frame.constData()));
     QCOMPARE(Snapshot(*dialog), opening);
@@ -167,6 +168,7 @@ void SettingsExchangeTest::failedExchangeChangesNoControl() {
 
     Click(kind, *dialog, button);
     QCOMPARE(sim.Messages(), QStringList{message});
+    QCOMPARE(sim.Kinds(), QList{MessageKind::Failure});
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(Snapshot(*dialog), before);
@@ -196,6 +198,7 @@ void SettingsExchangeTest::noOpenPortSendsNothing() {
     const QStringList before = Snapshot(*dialog);
 
     Click(kind, *dialog, button);
+    QCOMPARE(sim.Kinds(), QList{MessageKind::Failure});
     QCOMPARE(sim.TakeMessages(), QStringList{"请连接设备"});
     QCOMPARE(Snapshot(*dialog), before);
     QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));

@@ -7,7 +7,10 @@
 #include <utility>
 
 SimulatedPort::SimulatedPort(ZarqOptions options) : m_device(std::move(options)) {
-    SetMessageSink([this](const QString& text) { m_messages << text; });
+    SetMessageSink([this](MessageKind kind, const QString& text) {
+        m_messages << text;
+        m_kinds << kind;
+    });
     m_ready = m_device.Start() && Open(m_device.ActiveRate());
 }
 
@@ -22,6 +25,7 @@ bool SimulatedPort::Open(int rate) {
 }
 
 QStringList SimulatedPort::TakeMessages() {
+    m_kinds.clear();
     return std::exchange(m_messages, {});
 }
 

@@ -4,6 +4,7 @@
 
 #include "sim/zarq_device.h"
 #include "tests/support/widget_text.h"
+#include "ui/message_box.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,14 @@ public:
 
     // Message texts in the order shown; Take returns them and starts a new record.
     const QStringList& Messages() const { return m_messages; }
+    // The kind of each of them.
+    const QList<MessageKind>& Kinds() const { return m_kinds; }
     QStringList TakeMessages();
 
 private:
     ZarqDevice m_device;
     QStringList m_messages;
+    QList<MessageKind> m_kinds;
     bool m_ready = false;
 };
 

@@ -328,6 +328,7 @@ void UnifiedSetDlgTest::readShowsStoredBlock() {
 
     u.Read();
     QCOMPARE(sim.Messages(), QStringList{"读取完成"});
+    QCOMPARE(sim.Kinds(), QList{MessageKind::Success});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes("F0 00 05 02 F7"));
     QCOMPARE(u.mode->currentIndex(), mode);
