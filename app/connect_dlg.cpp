@@ -1,7 +1,9 @@
 #include "app/connect_dlg.h"
 
+#include "app/remembered.h"
 #include "link/com_names.h"
 #include "link/port_description.h"
+#include "link/port_holder.h"
 #include "link/serial_port.h"
 #include "res/dialog_131.h"
 
@@ -72,9 +74,12 @@ void CConnectDlg::FillPortList() {
             refused << why;
         }
     }
-    m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? 0 : -1);
-    //: Between the explanations of two ports that are not offered.
-    m_accessLine->setText(refused.join(tr("；")));
+    // The port used last when it is offered, else the first in the list.
+    m_cbPort->setCurrentIndex(
+        m_cbPort->count() > 0 ? std::max(0, m_cbPort->findText(RememberedPort())) : -1);
+    // With no port to choose, "确定" could only end in "端口错误".
+    Button(IDC_PORT_OK)->setEnabled(m_cbPort->count() > 0);
+    m_accessLine->setText(refused.join(QLatin1Char('\n')));
     ShowSelectedDevice();
 }
 
@@ -115,6 +120,10 @@ QString CConnectDlg::AccessText(const PortDescription& port) {
             .arg(name, path, ToQString(port.owner), ToQString(port.group),
                  QStringLiteral("%1").arg(port.mode, 4, 8, QLatin1Char('0')));
     case PortState::Busy:
+        if (const std::optional<PortHolder> holder = FindPortHolder(port.path))
+            return tr("%1 (%2) 正被其他程序占用：%3 (%4)")
+                .arg(name, path, ToQString(holder->name))
+                .arg(holder->pid);
         return tr("%1 (%2) 正被其他程序占用").arg(name, path);
     case PortState::HeldHere:
         return tr("%1 已由本程序打开，请先关闭串口").arg(name);

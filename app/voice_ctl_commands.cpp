@@ -19,7 +19,7 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     if (payload != CommandPayload::NoPayload) {
         Take();
         if (!CommandSegments(payload, m_strSegment.toStdString())) {
-            ShowMessage(this, tr("段号应为1到128之间的整数"));
+            ShowMessage(this, MessageKind::Failure, tr("段号应为1到128之间的整数"));
             return;
         }
     }

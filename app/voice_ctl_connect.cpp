@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/connect_dlg.h"
+#include "app/remembered.h"
 #include "link/com_names.h"
 #include "link/serial_port.h"
 #include "protocol/device_scan.h"
@@ -14,6 +15,8 @@ void CVoiceCtlDlg::OnOpenPort() {
     if (dialog.DoModal() != 1)
         return;
     const QString port = dialog.m_strPort;
+    if (!port.isEmpty())
+        RememberPort(port);
     ScanResult result{};
     {
         const BusyCursor busy;

@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/remembered.h"
 #include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
 #include "controls/resource_icon.h"
@@ -117,8 +118,13 @@ void CVoiceCtlDlg::OnInitDialog() {
 
     m_cbProtocol->clear();
     m_cbProtocol->addItem(tr("普通"));
-    m_cbProtocol->addItem(QStringLiteral("ModBus RTU"));
-    m_cbProtocol->setCurrentIndex(0);
+    m_cbProtocol->addItem(tr("ModBus RTU"));
+    // The choice of the last run; the first run starts with "普通".
+    m_cbProtocol->setCurrentIndex(RememberedProtocol(m_cbProtocol->count()));
+    connect(m_cbProtocol, &QComboBox::currentIndexChanged, this, [](int index) {
+        if (index >= 0)
+            RememberProtocol(index);
+    });
 
     m_strStatus = tr("未连接");
     m_nDevAddr = 1;

@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>播放控制:</source>
-        <translation>Playback:</translation>
+        <translation>Play:</translation>
     </message>
     <message>
         <source>信号输入方式:</source>
@@ -72,7 +72,7 @@
     </message>
     <message>
         <source>分路设置</source>
-        <translation>Per-channel settings</translation>
+        <translation>Per-Channel Settings</translation>
     </message>
     <message>
         <source>第一路</source>
@@ -158,29 +158,28 @@
         <translation>Connect</translation>
     </message>
     <message>
-        <source>；</source>
-        <extracomment>Between the explanations of two ports that are not offered.</extracomment>
-        <translation>; </translation>
-    </message>
-    <message>
         <source>%1 (%2) 无访问权限：需加入 %3 组</source>
-        <translation>%1 (%2): no permission, join the group %3</translation>
+        <translation>%1 (%2): no permission; join the group %3</translation>
     </message>
     <message>
         <source>%1 (%2) 无访问权限（%3:%4 %5）：需由管理员授予访问权限（udev 规则）</source>
-        <translation>%1 (%2): no permission (%3:%4 %5), an administrator must grant access (a udev rule)</translation>
+        <translation>%1 (%2): no permission (%3:%4 %5); an administrator must grant access (a udev rule)</translation>
     </message>
     <message>
         <source>%1 (%2) 正被其他程序占用</source>
-        <translation>%1 (%2): busy, held by another program</translation>
+        <translation>%1 (%2): in use by another program</translation>
     </message>
     <message>
         <source>%1 已由本程序打开，请先关闭串口</source>
-        <translation>%1: open in this program, close the port first</translation>
+        <translation>%1: open in this program; close the port first</translation>
     </message>
     <message>
         <source>%1 (%2 → %3) 链接无效</source>
         <translation>%1 (%2 → %3): invalid link</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 正被其他程序占用：%3 (%4)</source>
+        <translation>%1 (%2): in use by %3 (%4)</translation>
     </message>
 </context>
 <context>
@@ -199,15 +198,15 @@
     </message>
     <message>
         <source>通信记录(&amp;L)</source>
-        <translation>Traffic &amp;log</translation>
+        <translation>Traffic &amp;Log</translation>
     </message>
     <message>
         <source>通信记录</source>
-        <translation>Traffic log</translation>
+        <translation>Traffic Log</translation>
     </message>
     <message>
         <source>保存通信记录</source>
-        <translation>Save traffic log</translation>
+        <translation>Save Traffic Log</translation>
     </message>
     <message>
         <source>文本文件 (*.txt);;所有文件 (*)</source>
@@ -215,11 +214,11 @@
     </message>
     <message>
         <source>无法保存通信记录：无法创建 %1</source>
-        <translation>Cannot save the traffic log: %1 cannot be created</translation>
+        <translation>Cannot save the traffic log: %1 cannot be created.</translation>
     </message>
     <message>
         <source>无法保存通信记录：写入 %1 失败</source>
-        <translation>Cannot save the traffic log: writing %1 failed</translation>
+        <translation>Cannot save the traffic log: writing %1 failed.</translation>
     </message>
 </context>
 <context>
@@ -230,7 +229,7 @@
     </message>
     <message>
         <source>信号输入方式</source>
-        <translation>Input mode</translation>
+        <translation>Input Mode</translation>
     </message>
     <message>
         <source>断开立刻停止</source>
@@ -274,30 +273,30 @@
     </message>
     <message>
         <source>统一设置</source>
-        <translation>Unified settings</translation>
+        <translation>Unified Settings</translation>
     </message>
 </context>
 <context>
     <name>CVoiceCtlDlg</name>
     <message>
         <source>请连接设备</source>
-        <translation>Please connect the device</translation>
+        <translation>Please connect the device: open its port first.</translation>
     </message>
     <message>
         <source>已连接 端口:%1 波特率:%2</source>
-        <translation>Connected  Port: %1  Baud: %2</translation>
+        <translation>Connected: %1 at %2 baud</translation>
     </message>
     <message>
         <source>尝试连接状态 端口:%1 波特率:%2</source>
-        <translation>No reply  Port: %1  Baud: %2</translation>
+        <translation>No device on %1 (left open at %2 baud)</translation>
     </message>
     <message>
         <source>端口错误</source>
-        <translation>Port error</translation>
+        <translation>Cannot open the port</translation>
     </message>
     <message>
         <source>串口已断开</source>
-        <translation>The serial port was disconnected</translation>
+        <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
     <message>
         <source>未连接</source>
@@ -309,27 +308,27 @@
     </message>
     <message>
         <source>设置成功后，语音控制器需断电重启!</source>
-        <translation>Power-cycle the controller after writing!</translation>
+        <translation>After writing, power-cycle the controller!</translation>
     </message>
     <message>
         <source>打开串口</source>
-        <translation>Open port</translation>
+        <translation>Open Port…</translation>
     </message>
     <message>
         <source>关闭串口</source>
-        <translation>Close port</translation>
+        <translation>Close Port</translation>
     </message>
     <message>
         <source>统一设置</source>
-        <translation>Unified settings</translation>
+        <translation>Unified Settings…</translation>
     </message>
     <message>
         <source>分路设置</source>
-        <translation>Per-channel settings</translation>
+        <translation>Per-Channel Settings…</translation>
     </message>
     <message>
         <source>放音控制</source>
-        <translation>Playback control</translation>
+        <translation>Playback Control</translation>
     </message>
     <message>
         <source>放音</source>
@@ -337,11 +336,11 @@
     </message>
     <message>
         <source>音+</source>
-        <translation>Volume +</translation>
+        <translation>Volume Up</translation>
     </message>
     <message>
         <source>音-</source>
-        <translation>Volume -</translation>
+        <translation>Volume Down</translation>
     </message>
     <message>
         <source>上一曲</source>
@@ -385,31 +384,31 @@
     </message>
     <message>
         <source>循环放音</source>
-        <translation>Loop play</translation>
+        <translation>Loop Play</translation>
     </message>
     <message>
         <source>停止循环</source>
-        <translation>Stop loop</translation>
+        <translation>Stop Loop</translation>
     </message>
     <message>
         <source>工作控制</source>
-        <translation>Device control</translation>
+        <translation>Device Control</translation>
     </message>
     <message>
         <source>485通讯开</source>
-        <translation>RS-485 on</translation>
+        <translation>RS-485 On</translation>
     </message>
     <message>
         <source>485通讯关</source>
-        <translation>RS-485 off</translation>
+        <translation>RS-485 Off</translation>
     </message>
     <message>
         <source>MP3打开</source>
-        <translation>MP3 on</translation>
+        <translation>MP3 On</translation>
     </message>
     <message>
         <source>MP3关闭</source>
-        <translation>MP3 off</translation>
+        <translation>MP3 Off</translation>
     </message>
     <message>
         <source>备用1</source>
@@ -425,7 +424,11 @@
     </message>
     <message>
         <source>段号应为1到128之间的整数</source>
-        <translation>Track numbers must be whole numbers from 1 to 128</translation>
+        <translation>Track numbers must be whole numbers from 1 to 128.</translation>
+    </message>
+    <message>
+        <source>ModBus RTU</source>
+        <translation>Modbus RTU</translation>
     </message>
 </context>
 <context>
@@ -517,35 +520,35 @@
     <name>SettingsDialog</name>
     <message>
         <source>请连接设备</source>
-        <translation>Please connect the device</translation>
+        <translation>Please connect the device: open its port first.</translation>
     </message>
     <message>
         <source>请选择波特率</source>
-        <translation>Please choose a baud rate</translation>
+        <translation>Please choose a baud rate.</translation>
     </message>
     <message>
         <source>设备ID应为0到255之间的整数</source>
-        <translation>The device ID must be a whole number from 0 to 255</translation>
+        <translation>The device ID must be a whole number from 0 to 255.</translation>
     </message>
     <message>
         <source>设置成功</source>
-        <translation>Settings written</translation>
+        <translation>Settings written. Power-cycle the controller to apply them.</translation>
     </message>
     <message>
         <source>设置失败</source>
-        <translation>Writing the settings failed</translation>
+        <translation>Writing the settings failed.</translation>
     </message>
     <message>
         <source>读取失败</source>
-        <translation>Reading the settings failed</translation>
+        <translation>Reading the settings failed.</translation>
     </message>
     <message>
         <source>读取完成</source>
-        <translation>Settings read</translation>
+        <translation>Settings read.</translation>
     </message>
     <message>
         <source>串口已断开</source>
-        <translation>The serial port was disconnected</translation>
+        <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
 </context>
 <context>
@@ -559,7 +562,7 @@
     <name>StringTable</name>
     <message>
         <source>关于 ORVANTIS(&amp;A)...</source>
-        <translation>&amp;About ORVANTIS...</translation>
+        <translation>&amp;About ORVANTIS…</translation>
     </message>
 </context>
 <context>

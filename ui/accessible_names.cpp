@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -144,10 +145,16 @@ void NameControls(const DialogTemplate& dialogTemplate, std::span<QWidget* const
             continue;
         const QString group = GroupTitle(controls, GroupOf(rows, i));
         const bool shared = uses.value(names[i]) > 1 && !group.isEmpty();
+        const QString name = shared ? group + u' ' + names[i] : names[i];
         // Qt on Linux names a combo box by its text and finds its label through the label's
-        // buddy, so the label is made the buddy of what it names.
+        // buddy, so the label is made the buddy of what it names. A box named by its group's
+        // caption or by the template gets a label of that text that is never shown.
+        if (!labels[i] && qobject_cast<QComboBox*>(controls[i])) {
+            labels[i] = new QLabel(name, controls[i]->parentWidget());
+            labels[i]->hide();
+        }
         if (labels[i])
             labels[i]->setBuddy(controls[i]);
-        controls[i]->setAccessibleName(shared ? group + u' ' + names[i] : names[i]);
+        controls[i]->setAccessibleName(name);
     }
 }

@@ -3,10 +3,10 @@
 #include "ui/song_faces.h"
 
 QFont DialogFont() {
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"), SongFaces());
-        return true;
-    }();
-    (void)substituted;
-    return QFont(QStringLiteral("宋体"), 9);
+    // The templates' "宋体" 9 pt. Qt takes each glyph from the first family that has it:
+    // Latin runs from the Latin faces, Chinese from the Song face.
+    QFont font;
+    font.setFamilies(LatinFaces() + SongFaces());
+    font.setPointSize(9);
+    return font;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// "宋体" 9 pt, the face every template asks for, mapped to an installed Song face.
+// The face every template asks for, "宋体" 9 pt: an installed Song face for Chinese, with a
+// sans face for Latin runs.
 
 #include <QFont>
 

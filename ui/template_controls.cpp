@@ -2,45 +2,15 @@
 
 #include "ui/accessible_names.h"
 #include "ui/resource_text.h"
+#include "ui/template_combo.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-
-// The selection follows typing only as far as an exact item match: text that matches no
-// item leaves no selection (index -1), yet the typed text stays. The selection change is
-// signalled like one from the list, so what a dialog shows beside the box (the play list
-// of a mode, the device of a port) always belongs to the selection that will be read.
-void TrackTypedText(QComboBox* combo, const QString& text) {
-    QLineEdit* edit = combo->lineEdit();
-    const int cursor = edit->cursorPosition();
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    if (edit->text() != text)
-        edit->setText(text);
-    edit->setCursorPosition(cursor);
-}
-
-QComboBox* MakeCombo(QWidget* parent, bool sorted) {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
-    // Enter in the edit field must never add the typed text to the list.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [combo](const QString& text) { TrackTypedText(combo, text); });
-    if (sorted) {
-        // Sorted as text, so "COM10" stands before "COM2".
-        QAbstractItemModel* model = combo->model();
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
-                         [model] { model->sort(0); });
-    }
-    return combo;
-}
 
 // A Windows group box: the caption sits on the frame's top line, which runs at half the
 // caption's height below the control's top, so controls placed for Windows fit inside.
@@ -80,9 +50,9 @@ QWidget* MakeStandardControl(const DialogTemplate& dialogTemplate, const Control
     case ControlKind::Edit:
         return new QLineEdit(text, parent);
     case ControlKind::ComboBox:
-        return MakeCombo(parent, false);
+        return new TemplateCombo(parent, false);
     case ControlKind::SortedComboBox:
-        return MakeCombo(parent, true);
+        return new TemplateCombo(parent, true);
     case ControlKind::CheckBox:
         return new QCheckBox(text, parent);
     }

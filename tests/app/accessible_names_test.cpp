@@ -166,6 +166,42 @@ private slots:
                  QStringList{QStringLiteral("播放控制:")});
     }
 
+    // Every combo box has a label relation to the text that names it: its label, or, for a
+    // box without one, its group's caption or the template's name for it.
+    void everyComboBoxIsLabelled_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("protocol") << IDD_VOICECTL << IDC_PROTOCOL << QStringLiteral("协议");
+        QTest::newRow("unified mode")
+            << IDD_UNIFIED_SET << IDC_UNIFIED_INPUT_MODE << QStringLiteral("信号输入方式");
+        QTest::newRow("unified play")
+            << IDD_UNIFIED_SET << IDC_UNIFIED_PLAY_CTL << QStringLiteral("播放控制");
+        QTest::newRow("unified baud")
+            << IDD_UNIFIED_SET << IDC_UNIFIED_BAUD << QStringLiteral("波特率:");
+        QTest::newRow("port") << IDD_CONNECT << IDC_PORT_LIST << QStringLiteral("端口:");
+    }
+    void everyComboBoxIsLabelled() {
+        QFETCH(int, dialog);
+        QFETCH(int, id);
+        QFETCH(QString, label);
+        const auto window = MakeDialog(dialog);
+        window->show();
+        QCOMPARE(LabelRelations(window->Control(id)), QStringList{label});
+        // The label's own relation names the box it labels.
+        const auto labelled = QAccessible::queryAccessibleInterface(window->Control(id))
+                                  ->relations(QAccessible::Label)
+                                  .constFirst()
+                                  .first->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.constFirst().first->object(), window->Control(id));
+        // Nor is any other box of the dialog without one.
+        for (const ControlTemplate& row : window->Template().controls)
+            if (row.kind == ControlKind::ComboBox || row.kind == ControlKind::SortedComboBox)
+                QVERIFY2(!LabelRelations(window->Control(row.id)).isEmpty(),
+                         qPrintable(QString::number(row.id)));
+    }
+
 private:
     QTemporaryDir m_ports;
 };

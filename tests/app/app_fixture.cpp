@@ -10,6 +10,7 @@
 #include <QWidget>
 
 void WindowTest::init() {
+    m_settings = std::make_unique<ScratchSettings>();
     m_ports = std::make_unique<SimulatedPorts>();
     m_window = std::make_unique<CVoiceCtlDlg>();
     m_window->show();
@@ -18,6 +19,7 @@ void WindowTest::init() {
 void WindowTest::cleanup() {
     m_window.reset();
     m_ports.reset();
+    m_settings.reset();
 }
 
 void WindowTest::Connect(const std::function<void(CConnectDlg&)>& inDialog) {

@@ -6,6 +6,7 @@
 #include "app/voice_ctl_dlg.h"
 #include "sim/zarq_device.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/scratch_settings.h"
 #include "tests/support/simulated_ports.h"
 #include "ui/message_box.h"
 
@@ -17,7 +18,8 @@
 
 class QWidget;
 
-// Each test function gets a shown control window and a fresh folder of COM names.
+// Each test function gets a shown control window, a fresh folder of COM names and nothing
+// remembered from earlier runs.
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -29,6 +31,7 @@ protected:
     // unless it was ended there.
     void Connect(const std::function<void(CConnectDlg&)>& inDialog = {});
 
+    std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<SimulatedPorts> m_ports;
     std::unique_ptr<CVoiceCtlDlg> m_window;
 };

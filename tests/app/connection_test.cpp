@@ -10,6 +10,7 @@
 #include "res/dialog_130.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/widget_text.h"
 
 #include <QAbstractItemView>
@@ -96,12 +97,57 @@ private slots:
         QCOMPARE(device.Frames().front(), pause);
     }
 
-    void noPortsGiveAPortError() {
+    // With no port to choose "确定" is off, and neither it nor Enter can close the
+    // connection in use to end in "端口错误".
+    void emptyListOffersNoOk() {
+        m_ports->Add(1);
+        Connect(); // this program holds COM1 now, the only port
         QStringList items{QStringLiteral("not empty")};
-        Connect([&](CConnectDlg& dialog) { items = Items(dialog.m_cbPort); });
+        bool okEnabled = true;
+        bool openAfterEnter = false;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            okEnabled = dialog.Button(IDC_PORT_OK)->isEnabled();
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+            QTest::keyClick(dialog.m_cbPort, Qt::Key_Return);
+            openAfterEnter = dialog.isVisible();
+            dialog.reject();
+        });
         QCOMPARE(items, QStringList());
-        QCOMPARE(Status(), QStringLiteral("端口错误"));
-        QVERIFY(!g_hPort);
+        QVERIFY(!okEnabled);
+        QVERIFY(openAfterEnter);
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QVERIFY(g_hPort);
+    }
+
+    // The port accepted last is chosen again in the next run, and the protocol box keeps
+    // its choice; a remembered port no longer offered leaves the first one chosen.
+    void lastPortAndProtocolAreRemembered() {
+        for (const int n : {1, 2, 3})
+            m_ports->Add(n);
+        QString selected;
+        Connect([&](CConnectDlg& dialog) {
+            selected = dialog.m_cbPort->currentText();
+            dialog.m_cbPort->setCurrentIndex(dialog.m_cbPort->findText(QStringLiteral("COM2")));
+        });
+        QCOMPARE(selected, QStringLiteral("COM1"));
+        m_window->m_cbProtocol->setCurrentIndex(1);
+        m_window.reset();
+        ClosePort(); // as the end of the run does
+
+        m_window = std::make_unique<CVoiceCtlDlg>();
+        m_window->show();
+        QCOMPARE(m_window->m_cbProtocol->currentIndex(), 1);
+        Connect([&](CConnectDlg& dialog) { selected = dialog.m_cbPort->currentText(); });
+        QCOMPARE(selected, QStringLiteral("COM2"));
+        ClosePort();
+
+        std::filesystem::remove(m_ports->PathOf(2));
+        Connect([&](CConnectDlg& dialog) {
+            selected = dialog.m_cbPort->currentText();
+            dialog.reject();
+        });
+        QCOMPARE(selected, QStringLiteral("COM1"));
     }
 
     void listIsSortedAsTextWithTheFirstSelected() {
@@ -128,20 +174,32 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
     }
 
+    // One line for each port not offered; a port another program holds names that program
+    // where the system shows it.
     void portsNotOfferedAreExplained() {
         ZarqDevice& device = m_ports->Add(1);
         m_ports->Add(2);
-        // Another program holds COM2.
+        m_ports->Add(3);
+        // A descriptor of another kind holds COM2: no program to name.
         const UniqueFd other(open(m_ports->PathOf(2).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
         QVERIFY(other && flock(other.Fd(), LOCK_EX | LOCK_NB) == 0);
+        // Another program holds COM3: a shell that locks it and becomes `sleep`.
+        ChildProcess holder("/bin/sh", {"-c", "exec 3<>'" + m_ports->PathOf(3) +
+                                                  "' && flock -n 3 && echo ready && exec sleep 30"});
+        QVERIFY(holder.Started() && !holder.Out().LineWith("ready").empty());
         QStringList items, info;
         Connect([&](CConnectDlg& dialog) {
             items = Items(dialog.m_cbPort);
             info = InfoLines(dialog);
         });
         QCOMPARE(items, QStringList{"COM1"});
-        QVERIFY2(info.join('|').contains(QStringLiteral("COM2 (%1) 正被其他程序占用")
-                                             .arg(QString::fromStdString(m_ports->PathOf(2)))),
+        const QStringList reasons = info.join('\n').split('\n');
+        QVERIFY2(reasons.contains(QStringLiteral("COM2 (%1) 正被其他程序占用")
+                                      .arg(QString::fromStdString(m_ports->PathOf(2)))),
+                 qPrintable(info.join('|')));
+        QVERIFY2(reasons.contains(QStringLiteral("COM3 (%1) 正被其他程序占用：sleep (%2)")
+                                      .arg(QString::fromStdString(m_ports->PathOf(3)))
+                                      .arg(holder.Pid())),
                  qPrintable(info.join('|')));
         // Now this program holds COM1.
         QVERIFY(device.Frames().size() == 1 && g_hPort);
@@ -259,7 +317,13 @@ private slots:
     }
 
     void closingWithNoPortOpenChangesNothing() {
-        Connect(); // no ports: "端口错误"
+        m_ports->Add(1);
+        Connect([](CConnectDlg& dialog) {
+            // No port by that name, and typed names are never used: "端口错误".
+            dialog.m_cbPort->lineEdit()->selectAll();
+            QTest::keyClicks(dialog.m_cbPort->lineEdit(), QStringLiteral("COM9"));
+        });
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
         QCOMPARE(Status(), QStringLiteral("端口错误"));
     }

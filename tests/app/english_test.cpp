@@ -102,24 +102,27 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
     QTest::addColumn<QString>("screenshot");
     QTest::newRow("main window") << WindowMaker([] { return std::make_unique<CVoiceCtlDlg>(); })
                                  << "Talvenco - Recording Software - ZARQ"
-                                 << QStringList{"Open port",
-                                                "Close port",
-                                                "Unified settings",
-                                                "Per-channel settings",
+                                 << QStringList{"Open Port…",
+                                                "Close Port",
+                                                "Unified Settings…",
+                                                "Per-Channel Settings…",
                                                 "Play",
-                                                "Loop play",
-                                                "Stop loop",
-                                                "Volume +",
-                                                "Volume -",
+                                                "Loop Play",
+                                                "Stop Loop",
+                                                "Volume Up",
+                                                "Volume Down",
                                                 "Previous",
                                                 "Next",
                                                 "Pause",
                                                 "Stop",
-                                                "RS-485 on",
-                                                "MP3 off",
+                                                "RS-485 On",
+                                                "MP3 Off",
                                                 "Spare 2",
+                                                "Playback Control",
+                                                "Device Control",
                                                 "Not connected",
                                                 "Plain",
+                                                "Modbus RTU",
                                                 "Track:",
                                                 "Status:"}
                                  << "main_window_en";
@@ -130,15 +133,15 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
                                  << "Connect" << QStringList{"Port:", "OK", "Cancel"}
                                  << "port_dialog_en";
     QTest::newRow("unified settings")
-        << WindowMaker([] { return std::make_unique<CUnifiedSetDlg>(); }) << "Unified settings"
-        << QStringList{"Input mode", "Close: play once", "Gray, negative",
+        << WindowMaker([] { return std::make_unique<CUnifiedSetDlg>(); }) << "Unified Settings"
+        << QStringList{"Input Mode", "Close: play once", "Gray, negative",
                        "Queue",      "Preempt",          "Ignore",
                        "Baud:",      "9600 BPS",         "Read",
                        "Write",      "RS-485",           "MP3 play"}
         << "unified_set_dlg_en";
     QTest::newRow("per-channel settings")
-        << WindowMaker([] { return std::make_unique<CChannelSetDlg>(); }) << "Per-channel settings"
-        << QStringList{"Input 1",           "Input 16",   "Input mode:",   "Playback:",
+        << WindowMaker([] { return std::make_unique<CChannelSetDlg>(); }) << "Per-Channel Settings"
+        << QStringList{"Input 1",           "Input 16",   "Input mode:",   "Play:",
                        "Change: play once", "Open: stop", "Communication", "Switches"}
         << "channel_set_dlg_en";
 }
@@ -163,14 +166,14 @@ void EnglishTest::windowMenuIsEnglish() {
     QStringList items;
     for (const QAction* action : m_window->WindowMenu()->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList{"Close", QString(), "Traffic &log", "&About ORVANTIS..."}));
+    QCOMPARE(items, (QStringList{"Close", "Traffic &Log", QString(), "&About ORVANTIS…"}));
 }
 
 void EnglishTest::trafficLogIsEnglish() {
     m_window->TrafficLog()->ShowAction()->trigger();
     QWidget& log = *m_window->TrafficLog();
     QVERIFY(QTest::qWaitForWindowExposed(&log));
-    QCOMPARE(log.windowTitle(), QStringLiteral("Traffic log"));
+    QCOMPARE(log.windowTitle(), QStringLiteral("Traffic Log"));
     const QStringList texts = ShownTexts(log);
     for (const char* button : {"Copy", "Save…", "Clear"})
         QVERIFY2(texts.contains(QString::fromUtf8(button)), button);
@@ -194,7 +197,7 @@ void EnglishTest::messageBoxHasEnglishTextAndButton() {
     QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
     QVERIFY(driver.Seen());
     QCOMPARE(title, QApplication::applicationDisplayName());
-    QCOMPARE(text, QStringLiteral("Please connect the device"));
+    QCOMPARE(text, QStringLiteral("Please connect the device: open its port first."));
     QCOMPARE(buttons, QStringList{"OK"});
 }
 
@@ -205,19 +208,20 @@ void EnglishTest::failedSaveOfTheTrafficLogIsEnglish() {
     QVERIFY(!m_window->TrafficLog()->SaveTo(path));
     QCOMPARE(
         messages.texts,
-        QStringList{QStringLiteral("Cannot save the traffic log: %1 cannot be created").arg(path)});
+        QStringList{QStringLiteral("Cannot save the traffic log: %1 cannot be created.").arg(path)});
 }
 
 void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {
     ZarqDevice& device = m_ports->Add(1);
     Connect();
     QCOMPARE(m_window->Text(IDC_STATUS)->text(),
-             QStringLiteral("Connected  Port: COM1  Baud: 9600"));
+             QStringLiteral("Connected: COM1 at 9600 baud"));
 
     const MessageRecorder messages;
     device.Stop(); // the line is lost under the next command
     QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-    QCOMPARE(messages.texts, QStringList{"The serial port was disconnected"});
+    QCOMPARE(messages.texts,
+             QStringList{"Serial port lost. Check the cable, then open the port again."});
     QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("Not connected"));
 }
 
@@ -236,7 +240,7 @@ void EnglishTest::portsNotOfferedAreExplainedInEnglish() {
         dialog.reject();
     });
     const QString explained =
-        QStringLiteral("COM1: open in this program, close the port first; COM3 (%1 → %2): "
+        QStringLiteral("COM1: open in this program; close the port first\nCOM3 (%1 → %2): "
                        "invalid link")
             .arg(QString::fromStdString(m_ports->PathOf(3)), QString::fromStdString(gone));
     QVERIFY2(labels.contains(explained), qPrintable(labels.join('|')));
@@ -248,9 +252,10 @@ void EnglishTest::settingsMessagesAreEnglish_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("message");
     QTest::newRow("write without a port")
-        << false << IDC_UNIFIED_WRITE << "Please connect the device";
-    QTest::newRow("read") << true << IDC_UNIFIED_READ << "Settings read";
-    QTest::newRow("write") << true << IDC_UNIFIED_WRITE << "Settings written";
+        << false << IDC_UNIFIED_WRITE << "Please connect the device: open its port first.";
+    QTest::newRow("read") << true << IDC_UNIFIED_READ << "Settings read.";
+    QTest::newRow("write") << true << IDC_UNIFIED_WRITE
+                           << "Settings written. Power-cycle the controller to apply them.";
 }
 
 void EnglishTest::settingsMessagesAreEnglish() {

@@ -101,7 +101,7 @@ private slots:
         QTest::addColumn<QString>("cancel");
         QTest::newRow("zh") << UiLanguage::Chinese << "打开串口"
                             << "取消";
-        QTest::newRow("en") << UiLanguage::English << "Open port"
+        QTest::newRow("en") << UiLanguage::English << "Open Port…"
                             << "Cancel";
     }
     void eachLanguageSpeaksAlone() {

@@ -34,11 +34,15 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        m_settings = std::make_unique<ScratchSettings>();
         m_window = std::make_unique<CVoiceCtlDlg>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_settings.reset();
+    }
 
     void startsDisconnectedWithEmptyFields() {
         CVoiceCtlDlg& w = *m_window;
@@ -330,6 +334,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<CVoiceCtlDlg> m_window;
 };
 

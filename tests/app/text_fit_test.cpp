@@ -10,9 +10,12 @@
 #include "controls/skin_button.h"
 #include "res/dialog_102.h"
 #include "settings/channel_set_dlg.h"
+#include "res/dialog_129.h"
 #include "settings/unified_set_dlg.h"
 #include "tests/app/app_fixture.h"
+#include "ui/template_combo.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -94,9 +97,17 @@ Room LabelRoom(const QLabel* label, const QString& text) {
     return {text, Advance(label, text), label->contentsRect().width(), 0, 0};
 }
 
-Room ComboItemRoom(const QComboBox* box, const QString& item) {
-    const int field = box->lineEdit()->contentsRect().width() - 2 * kLineEditTextMargin;
-    return {item, Advance(box, item), field, 0, 0};
+// The item in the opened list, which is as wide as it needs; the closed box may cut the
+// text (then its tooltip holds it whole).
+QList<Room> ComboItemRooms(QComboBox* box) {
+    box->showPopup();
+    const QAbstractItemView* list = box->view();
+    QList<Room> rooms;
+    for (int item = 0; item < box->count(); ++item)
+        rooms.append({box->itemText(item), list->sizeHintForIndex(box->model()->index(item, 0)).width(),
+                      list->viewport()->width(), 0, 0});
+    box->hidePopup();
+    return rooms;
 }
 
 bool Fits(const Room& r) {
@@ -112,7 +123,7 @@ QString Describe(const QString& where, const Room& r) {
 }
 
 // The rooms of every template control that shows a text, and of every combo box item.
-QList<std::pair<QString, Room>> TemplateRooms(const TemplateDialog& dialog) {
+QList<std::pair<QString, Room>> TemplateRooms(TemplateDialog& dialog) {
     QList<std::pair<QString, Room>> rooms;
     const auto rows = dialog.Template().controls;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -132,9 +143,9 @@ QList<std::pair<QString, Room>> TemplateRooms(const TemplateDialog& dialog) {
         else if (const auto* label = qobject_cast<const QLabel*>(control);
                  label && !label->text().isEmpty())
             rooms.append({where, LabelRoom(label, label->text())});
-        else if (const auto* combo = qobject_cast<const QComboBox*>(control))
-            for (int item = 0; item < combo->count(); ++item)
-                rooms.append({where, ComboItemRoom(combo, combo->itemText(item))});
+        else if (auto* combo = qobject_cast<QComboBox*>(dialog.RowControls()[i]))
+            for (const Room& item : ComboItemRooms(combo))
+                rooms.append({where, item});
     }
     return rooms;
 }
@@ -153,6 +164,8 @@ private slots:
 
     void templateTextsFit_data();
     void templateTextsFit();
+    void cutComboTextsAreReadable_data();
+    void cutComboTextsAreReadable();
     void windowTextsFit_data();
     void windowTextsFit();
 
@@ -186,8 +199,7 @@ void TextFitTest::templateTextsFit_data() {
         {"131 port", [] { return std::make_unique<CConnectDlg>(); }},
     };
     const QHash<QString, QStringList> chineseMisfits{
-        {QStringLiteral("129 unified settings"), {"二进制方式高位有效", "二进制方式低位有效"}},
-        {QStringLiteral("130 per-channel settings"), {"断开立刻停止", "播放不采样"}},
+        {QStringLiteral("130 per-channel settings"), {"断开立刻停止"}},
     };
     for (const bool english : {false, true})
         for (const auto& [name, make] : dialogs)
@@ -215,6 +227,39 @@ void TextFitTest::templateTextsFit() {
             misfitTexts << room.text;
     }
     QVERIFY2(misfitTexts == knownMisfits, qPrintable(misfits.join(QStringLiteral("\n"))));
+}
+
+// A box whose current text is cut shows its start and has the whole text as its tooltip;
+// one that shows it whole has none.
+void TextFitTest::cutComboTextsAreReadable_data() {
+    templateTextsFit_data();
+}
+
+void TextFitTest::cutComboTextsAreReadable() {
+    QFETCH(bool, english);
+    QFETCH(DialogMaker, make);
+    const auto translation = Translation(english);
+    const std::unique_ptr<TemplateDialog> dialog = make();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    int cut = 0;
+    for (auto* box : dialog->findChildren<TemplateCombo*>()) {
+        for (int item = 0; item < box->count(); ++item) {
+            box->setCurrentIndex(item);
+            const QString text = box->itemText(item);
+            const bool whole = Advance(box->lineEdit(), text) <=
+                               box->lineEdit()->contentsRect().width() - 2 * kLineEditTextMargin;
+            QCOMPARE(box->ShowsWholeText(), whole);
+            QCOMPARE(box->toolTip(), whole ? QString() : text);
+            if (!whole) {
+                QCOMPARE(box->lineEdit()->cursorPosition(), 0);
+                ++cut;
+            }
+        }
+    }
+    // The Chinese unified dialog cuts "二进制方式高位有效" and its sibling.
+    if (!english && dialog->Template().id == IDD_UNIFIED_SET)
+        QVERIFY(cut >= 2);
 }
 
 void TextFitTest::windowTextsFit_data() {

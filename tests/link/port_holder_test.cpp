@@ -1,0 +1,43 @@
+// Who keeps a port busy: another program that has the device open, found through /proc,
+// with the name and process number the system shows for it.
+
+#include "port_fixture.h"
+
+#include "link/port_holder.h"
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+
+namespace {
+
+// A shell that opens and locks the port, then becomes `sleep` with the port still open.
+std::string HoldPortScript(const std::string& path) {
+    return "exec 3<>'" + path + "' && flock -n 3 && echo ready && exec sleep 30";
+}
+
+TEST_F(PortFixture, NamesTheProgramThatHoldsThePort) {
+    // Through the COM link, as the port dialog asks, and by the device itself.
+    const std::string link = (m_dir / "COM3").string();
+    EXPECT_EQ(FindPortHolder(link), std::nullopt);
+    ChildProcess holder("/bin/sh", {"-c", HoldPortScript(m_pty.SlavePath())});
+    ASSERT_TRUE(holder.Started());
+    ASSERT_NE(holder.Out().LineWith("ready"), "");
+    for (const std::string& path : {link, m_pty.SlavePath()}) {
+        const std::optional<PortHolder> found = FindPortHolder(path);
+        ASSERT_TRUE(found) << path;
+        EXPECT_EQ(found->name, "sleep");
+        EXPECT_EQ(found->pid, holder.Pid());
+    }
+}
+
+TEST_F(PortFixture, NoHolderForThisProcessOrWhatIsNoDevice) {
+    // This process is not "another program"; the port dialog says so in its own words.
+    ASSERT_EQ(OpenPort("\\\\.\\COM3", 9600), 1);
+    EXPECT_EQ(FindPortHolder(m_pty.SlavePath()), std::nullopt);
+    ClosePort();
+    EXPECT_EQ(FindPortHolder((m_dir / "COM4").string()), std::nullopt);
+    EXPECT_EQ(FindPortHolder(m_dir.string()), std::nullopt);
+    EXPECT_EQ(FindPortHolder(""), std::nullopt);
+}
+
+} // namespace

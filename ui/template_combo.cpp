@@ -1,0 +1,71 @@
+#include "ui/template_combo.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace {
+
+// QLineEdit keeps this many pixels between its contents' edge and its text on either side.
+constexpr int kLineEditTextMargin = 2;
+
+} // namespace
+
+TemplateCombo::TemplateCombo(QWidget* parent, bool sorted) : QComboBox(parent) {
+    setEditable(true);
+    // Enter in the edit field must never add the typed text to the list.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TemplateCombo::TrackTypedText);
+    connect(this, &QComboBox::currentIndexChanged, this, &TemplateCombo::ShowTextStart);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        setToolTip(ShowsWholeText() ? QString() : currentText());
+    });
+    if (sorted) {
+        // Sorted as text, so "COM10" stands before "COM2".
+        QAbstractItemModel* list = model();
+        connect(list, &QAbstractItemModel::rowsInserted, this, [list] { list->sort(0); });
+    }
+}
+
+bool TemplateCombo::ShowsWholeText() const {
+    const QLineEdit* edit = lineEdit();
+    return edit->fontMetrics().horizontalAdvance(edit->text()) <=
+           edit->contentsRect().width() - 2 * kLineEditTextMargin;
+}
+
+void TemplateCombo::showPopup() {
+    QAbstractItemView* list = view();
+    const int frame = 2 * list->frameWidth();
+    const int scrollBar = count() > maxVisibleItems()
+                              ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+                              : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame + scrollBar);
+    QComboBox::showPopup();
+}
+
+void TemplateCombo::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    ShowTextStart();
+}
+
+void TemplateCombo::ShowTextStart() {
+    // A chosen text that does not fit would show its end, as typing leaves it: "播放不采样"
+    // would read "放不采样".
+    lineEdit()->setCursorPosition(0);
+    setToolTip(ShowsWholeText() ? QString() : currentText());
+}
+
+// The selection follows typing only as far as an exact item match: text that matches no
+// item leaves no selection (index -1), yet the typed text stays. The selection change is
+// signalled like one from the list, so what a dialog shows beside the box (the play list
+// of a mode, the device of a port) always belongs to the selection that will be read.
+void TemplateCombo::TrackTypedText(const QString& text) {
+    QLineEdit* edit = lineEdit();
+    const int cursor = edit->cursorPosition();
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
