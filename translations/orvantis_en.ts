@@ -498,7 +498,7 @@
     <name>LogFile</name>
     <message>
         <source>无法写入通信记录文件：%1</source>
-        <translation>Cannot write to the traffic log file: %1</translation>
+        <translation>Cannot write to the traffic log file %1.</translation>
     </message>
 </context>
 <context>
