@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-// A reply is taken exactly when the bytes read are `size` bytes with the header F0 00 size
-// `command` and a right frame sum; the request written is a prefix of `request`.
+// A reply is taken exactly when the bytes read are `size` bytes with the header F0, any
+// address, size, `command` and a right frame sum; the request written is a prefix of `request`.
 bool CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port, const Bytes& request,
                          std::size_t size, uint8_t command);

@@ -7,11 +7,12 @@ inline constexpr std::size_t kWriteConfigReplySize = 6;
 inline constexpr std::size_t kReadConfigReplySize = 26;
 
 // Both exchanges purge the port first and take a reply only when it came whole, starts with
-// its own header and has a right frame sum. PortLineLost() tells a lost line afterwards.
+// its own start byte, length and command and has a right frame sum; its address byte may be
+// anything. PortLineLost() tells a lost line afterwards.
 
-// Sends the sealed block. True when the reply F0 00 06 01 xx sum came.
+// Sends the sealed block. True when the reply F0 xx 06 01 xx sum came.
 bool WriteConfig(const ConfigBlock& block);
 
-// Asks for the stored block. True when the reply F0 00 1A 02, 21 block bytes, sum came and
+// Asks for the stored block. True when the reply F0 xx 1A 02, 21 block bytes, sum came and
 // the block sum is right; only then is `block` filled.
 bool ReadConfig(ConfigBlock& block);

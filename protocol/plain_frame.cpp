@@ -27,7 +27,7 @@ Bytes BuildPlainFrame(uint8_t address, uint8_t command, std::span<const uint8_t>
 FrameFault CheckWholeFrame(std::span<const uint8_t> bytes, std::size_t size, uint8_t command) {
     if (size < kPlainHeaderSize + 1 || bytes.size() < size)
         return FrameFault::Short;
-    if (bytes[0] != kStartByte || bytes[1] != 0 || bytes[2] != size || bytes[3] != command)
+    if (bytes[0] != kStartByte || bytes[2] != size || bytes[3] != command)
         return FrameFault::Header;
     if (bytes[size - 1] != PlainFrameSum(bytes.data(), static_cast<int>(size - 1)))
         return FrameFault::Sum;

@@ -30,8 +30,9 @@ Bytes ReadPlainReply(int tries);
 // F0, the request's address, length 06, the request's command, a data byte and a right sum.
 bool IsShortReplyTo(const Bytes& request, const Bytes& reply);
 
-// What is wrong with bytes that must be one whole frame of `size` bytes at address 0 with
-// `command` (a configuration request or its reply): fewer bytes, another header, a wrong sum.
+// What is wrong with bytes that must be one whole frame of `size` bytes with `command` (a
+// configuration request or its reply): fewer bytes, another start byte, length or command, a
+// wrong sum. The address byte is not judged: a unit may answer with its own ID there.
 // Bytes beyond `size` are not looked at.
 enum class FrameFault { None, Short, Header, Sum };
 FrameFault CheckWholeFrame(std::span<const uint8_t> bytes, std::size_t size, uint8_t command);

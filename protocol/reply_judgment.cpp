@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr std::size_t kAddressOffset = 1;
 constexpr std::size_t kCommandOffset = 3;
 constexpr std::size_t kWriteConfigRequestSize = kPlainHeaderSize + kConfigBlockSize + 1;
 
@@ -61,18 +62,23 @@ std::string JudgeConfigReply(const Bytes& request, const Bytes& reply) {
     case FrameFault::Short:
         return ShortNote(reply.size(), size);
     case FrameFault::Header:
-        return "header is not F0 00 " + HexByte(static_cast<uint8_t>(size)) + " " +
+        return "header is not F0 xx " + HexByte(static_cast<uint8_t>(size)) + " " +
                HexByte(command);
     case FrameFault::Sum:
         return "sum wrong";
     case FrameFault::None:
         break;
     }
-    if (command != CMD_READ_CONFIG)
-        return {};
-    ConfigBlock block;
-    std::copy_n(reply.begin() + kPlainHeaderSize, kConfigBlockSize, block.bytes.begin());
-    return DescribeConfigBlock(block);
+    // Taken all the same, but the requests went to address 0.
+    std::string notes;
+    if (reply[kAddressOffset] != 0)
+        notes = "address " + HexByte(reply[kAddressOffset]);
+    if (command == CMD_READ_CONFIG) {
+        ConfigBlock block;
+        std::copy_n(reply.begin() + kPlainHeaderSize, kConfigBlockSize, block.bytes.begin());
+        AddNote(notes, DescribeConfigBlock(block));
+    }
+    return notes;
 }
 
 std::string ExceptionText(uint8_t code) {

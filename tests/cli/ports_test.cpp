@@ -78,9 +78,11 @@ TEST_F(ZarqctlTest, PortsGivesTheAdviceThatCanHelp) {
     ASSERT_EQ(chown(group.c_str(), 0, gid), 0);
     ASSERT_EQ(chmod(group.c_str(), 0660), 0);
     const std::string name = dialout ? "dialout" : std::to_string(gid);
+    const ProgramForNobody zarqctl(ZARQCTL_PATH);
+    ASSERT_FALSE(zarqctl.Path().empty());
 
-    const std::optional<std::string> out = RunAsNobody([] {
-        execl(ZARQCTL_PATH, ZARQCTL_PATH, "ports", static_cast<char*>(nullptr));
+    const std::optional<std::string> out = RunAsNobody([&] {
+        execl(zarqctl.Path().c_str(), "zarqctl", "ports", static_cast<char*>(nullptr));
         _exit(127);
     });
     ASSERT_TRUE(out.has_value());

@@ -32,8 +32,8 @@ Bytes Truncated(Bytes reply, std::size_t size) {
     return reply;
 }
 
-// A read reply with a right frame sum whose address makes the sum 0: its sums hold, but it
-// is not the reply a read gets.
+// A read reply with a right frame sum whose address makes the sum 0, so that cut short by
+// its last byte it still ends in its sum.
 Bytes ReadReplySummingToZero() {
     const ConfigBlock block = StoredBlock();
     const uint8_t sum = PlainFrameSum(ReadReplyFor(block).data(), 25);
@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"SumOfJunk", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xAE}, false},
                       ExchangeCase{"SixZeros", Bytes(6, 0x00), false},
                       ExchangeCase{"ProbeReply", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06}, false},
-                      ExchangeCase{"OtherAddress", WithHeaderByte(kWriteReply, 1, 0x01), false},
+                      // A unit may answer with its own ID in the address byte.
+                      ExchangeCase{"UnitsOwnId", WithHeaderByte(kWriteReply, 1, 0x07), true},
                       ExchangeCase{"OtherLength", WithHeaderByte(kWriteReply, 2, 0x07), false},
                       ExchangeCase{"OtherStart", WithHeaderByte(kWriteReply, 0, 0xF1), false},
                       ExchangeCase{"BadSum", WithLastByte(kWriteReply, 1), false},
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, ReadConfigTest,
     ::testing::Values(
         ExchangeCase{"Good", ReadReplyFor(StoredBlock()), true},
-        ExchangeCase{"OtherAddress", ReadReplySummingToZero(), false},
+        ExchangeCase{"UnitsOwnId", ReadReplyFor(StoredBlock(), 7), true},
+        ExchangeCase{"AnyAddress", ReadReplySummingToZero(), true},
         ExchangeCase{"OtherCommand", WithHeaderByte(ReadReplyFor(StoredBlock()), 3, 0x01), false},
         ExchangeCase{"TwentySixZeros", Bytes(26, 0x00), false},
         ExchangeCase{"BadFrameSum", WithLastByte(ReadReplyFor(StoredBlock()), 1), false},

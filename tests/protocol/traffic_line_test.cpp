@@ -148,8 +148,8 @@ ConfigBlock UnifiedBlock() {
     return EncodeUnifiedBlock(settings);
 }
 
-Bytes ReadReply(ConfigBlock block) {
-    return BuildPlainFrame(0, CMD_READ_CONFIG, block.bytes);
+Bytes ReadReply(ConfigBlock block, uint8_t address = 0) {
+    return BuildPlainFrame(address, CMD_READ_CONFIG, block.bytes);
 }
 
 ConfigBlock WithBadSum(ConfigBlock block) {
@@ -214,9 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
                           "WriteAckOfAnotherCommand", ReplyKind::Configuration,
                           BuildPlainFrame(0, CMD_WRITE_CONFIG, UnifiedBlock().bytes),
                           BuildPlainFrame(0, CMD_READ_CONFIG, std::array<uint8_t, 1>{0x00}),
-                          "header is not F0 00 06 01"},
+                          "header is not F0 xx 06 01"},
+                      // Taken, but worth a note: the request went to address 0.
+                      JudgmentCase{"WriteAckWithTheUnitsId", ReplyKind::Configuration,
+                                   BuildPlainFrame(0, CMD_WRITE_CONFIG, UnifiedBlock().bytes),
+                                   BuildPlainFrame(9, CMD_WRITE_CONFIG,
+                                                   std::array<uint8_t, 1>{0x00}),
+                                   "address 09"},
                       JudgmentCase{"BlockRead", ReplyKind::Configuration,
                                    kReadRequest, ReadReply(UnifiedBlock()), kUnifiedText},
+                      JudgmentCase{"BlockReadWithTheUnitsId", ReplyKind::Configuration,
+                                   kReadRequest, ReadReply(UnifiedBlock(), 9),
+                                   std::string("address 09, ") + kUnifiedText},
                       JudgmentCase{"BlockWithBadBlockSum", ReplyKind::Configuration,
                                    kReadRequest, ReadReply(WithBadSum(UnifiedBlock())),
                                    std::string("block sum wrong, ") + kUnifiedText},

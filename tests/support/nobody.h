@@ -2,16 +2,45 @@
 // Running a piece of a test as the unprivileged user nobody, in a forked child of a test that
 // runs as root: the only way to see what a user without rights on a device is told.
 
+#include "tests/support/scratch_dir.h"
+
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
+// A copy of a program of the build that nobody may run. The build tree may lie where nobody
+// cannot go (a root user's clone under /root, a mktemp -d folder); Path() is empty when the
+// copy could not be made.
+class ProgramForNobody {
+public:
+    explicit ProgramForNobody(const std::filesystem::path& program) {
+        namespace fs = std::filesystem;
+        std::error_code code;
+        const fs::path copy = m_dir.Path() / program.filename();
+        fs::permissions(m_dir.Path(), fs::perms(0755), code);
+        if (m_dir.Path().empty() || code || !fs::copy_file(program, copy, code) || code)
+            return;
+        fs::permissions(copy, fs::perms(0755), code);
+        if (!code)
+            m_path = copy.string();
+    }
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    ScratchDir m_dir{"nobody"};
+    std::string m_path;
+};
+
 // Forks; the child becomes nobody with no supplementary groups, its standard output goes to
-// a pipe, and it runs `child` (which may exec) and exits 0. What it wrote, or nothing when
+// a pipe, its working directory is / (the test's own may be closed to nobody), and it runs
+// `child` (which may exec) and exits 0. What it wrote, or nothing when
 // it could not drop its rights or did not exit 0.
 inline std::optional<std::string> RunAsNobody(const std::function<void()>& child) {
     // Looked up before the fork: the child of a test with threads makes only system calls
@@ -26,7 +55,8 @@ inline std::optional<std::string> RunAsNobody(const std::function<void()>& child
     if (pid == 0) {
         close(channel[0]);
         if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
-            setresuid(uid, uid, uid) != 0 || dup2(channel[1], STDOUT_FILENO) < 0)
+            setresuid(uid, uid, uid) != 0 || dup2(channel[1], STDOUT_FILENO) < 0 ||
+            chdir("/") != 0)
             _exit(127);
         child();
         _exit(0);
