@@ -21,16 +21,25 @@ bool ReplyBelongs(CommandProtocol protocol, const CommandExchange& exchange) {
     return IsShortReplyTo(exchange.request, exchange.reply);
 }
 
-std::string NoReplyMessage(const DeviceCommand& command, const CommandExchange& exchange) {
-    std::string message = std::string("no valid reply to ") + command.name;
+std::string NoReplyMessage(const Invocation& invocation, const CommandExchange& exchange) {
+    std::string message = std::string("no valid reply to ") + invocation.command->name;
     if (PortLineLost())
         return message + ": the line was lost (hang-up or I/O error)";
     if (!exchange.reply.empty())
-        return message + ": " + HexLine(exchange.reply) + " is not the reply to this request";
-    return message;
+        message += ": " + HexLine(exchange.reply) + " is not the reply to this request";
+    return message + NoReplyAdvice(invocation, true);
 }
 
 } // namespace
+
+std::string NoReplyAdvice(const Invocation& invocation, bool addressed) {
+    std::string advice;
+    if (invocation.rate)
+        advice = "leave out --rate to scan for the unit's rate";
+    if (addressed && invocation.addressGiven)
+        advice += std::string(advice.empty() ? "" : "; ") + "check the unit's ID with config read";
+    return advice.empty() ? advice : " (" + advice + ")";
+}
 
 int RunScan(const Invocation& invocation, const ChosenPort& port) {
     int exitStatus = kExitDone;
@@ -40,7 +49,8 @@ int RunScan(const Invocation& invocation, const ChosenPort& port) {
     // A rate that was given is opened without the scan's probe; `scan` asks all the same.
     if (invocation.rate && ProbeDevice() != 1)
         return Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
-                                       std::to_string(*rate) + " bit/s");
+                                       std::to_string(*rate) + " bit/s" +
+                                       NoReplyAdvice(invocation, false));
     if (invocation.json)
         PrintJson({{"port", port.name}, {"rate", RateJson(*rate)}});
     else
@@ -56,20 +66,26 @@ int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int r
     const CommandExchange exchange =
         ExchangeCommand(protocol, invocation.address, command, invocation.segments);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    const bool belongs = ReplyBelongs(protocol, exchange);
-    const std::string noReply = belongs ? std::string() : NoReplyMessage(command, exchange);
+    const bool broadcast = protocol == CommandProtocol::ModbusRtu && invocation.address == 0;
+    const bool done = broadcast ? !PortLineLost() : ReplyBelongs(protocol, exchange);
+    const std::string noReply = done ? std::string() : NoReplyMessage(invocation, exchange);
 
     if (invocation.json) {
-        PrintJson({{"port", port.name},
-                   {"rate", RateJson(rate)},
-                   {"request", HexLine(exchange.request)},
-                   {"reply", exchange.reply.empty() ? Json() : Json(HexLine(exchange.reply))},
-                   {"ms", std::round(took.count() * 10) / 10}});
+        Json json{{"port", port.name},
+                  {"rate", RateJson(rate)},
+                  {"request", HexLine(exchange.request)},
+                  {"reply", exchange.reply.empty() ? Json() : Json(HexLine(exchange.reply))}};
+        if (broadcast)
+            json["broadcast"] = true;
+        json["ms"] = std::round(took.count() * 10) / 10;
+        PrintJson(json);
     } else {
         std::printf("TX %s\n", HexLine(exchange.request).c_str());
         if (!exchange.reply.empty())
             std::printf("RX %s\n", HexLine(exchange.reply).c_str());
+        if (done && broadcast)
+            std::printf("sent to every unit (Modbus broadcast, address 0): no reply expected\n");
     }
     std::fflush(stdout);
-    return belongs ? kExitDone : Fail(kExitNoReply, noReply);
+    return done ? kExitDone : Fail(kExitNoReply, noReply);
 }

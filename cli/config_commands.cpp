@@ -1,5 +1,7 @@
 #include "cli/config_commands.h"
 
+#include "cli/commands.h"
+#include "cli/config_difference.h"
 #include "cli/config_json.h"
 #include "cli/output.h"
 #include "cli/ports.h"
@@ -21,10 +23,11 @@ std::string BlockHex(const ConfigBlock& block) {
     return HexLine(Bytes(block.bytes.begin(), block.bytes.end()));
 }
 
-std::string LostOr(std::string message) {
+std::string NoReply(const Invocation& invocation, std::string message) {
     if (PortLineLost())
         return message + ": the line was lost (hang-up or I/O error)";
-    return message;
+    // The configuration goes to address 0, whatever --address says.
+    return message + NoReplyAdvice(invocation, false);
 }
 
 // The whole file, or nothing with the reason in `error`.
@@ -83,10 +86,10 @@ std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStat
     return block;
 }
 
-int RunConfigRead() {
+int RunConfigRead(const Invocation& invocation) {
     ConfigBlock block;
     if (!ReadConfig(block))
-        return Fail(kExitNoReply, LostOr("no valid reply to the configuration read"));
+        return Fail(kExitNoReply, NoReply(invocation, "no valid reply to the configuration read"));
     const Json json = ConfigToJson(block);
     PrintJson(json);
     // Bits that no field names (a block no settings dialog writes) would be lost.
@@ -101,22 +104,23 @@ int RunConfigRead() {
     return kExitDone;
 }
 
-int RunConfigWrite(const ChosenPort& port, int rate, const ConfigBlock& block, bool verify,
-                   bool json) {
+int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rate,
+                   const ConfigBlock& block) {
+    const bool verify = invocation.verify;
     if (rate == kRateSetByServer)
         WarnOfServerRate(block);
     if (!WriteConfig(block))
-        return Fail(kExitNoReply, LostOr("no valid reply to the configuration write"));
+        return Fail(kExitNoReply, NoReply(invocation, "no valid reply to the configuration write"));
     if (verify) {
         ConfigBlock stored;
         if (!ReadConfig(stored))
-            return Fail(kExitNoReply, LostOr("the configuration was written, but no valid reply "
-                                             "came to the read-back"));
+            return Fail(kExitNoReply, NoReply(invocation, "the configuration was written, but no "
+                                                          "valid reply came to the read-back"));
         if (stored != block)
-            return Fail(kExitVerify, "the read-back differs from what was written: wrote " +
-                                         BlockHex(block) + ", read " + BlockHex(stored));
+            return Fail(kExitVerify, "the read-back differs from what was written: " +
+                                         ConfigDifference(block, stored));
     }
-    if (json) {
+    if (invocation.json) {
         PrintJson({{"port", port.name},
                    {"rate", RateJson(rate)},
                    {"block", BlockHex(block)},

@@ -1,6 +1,7 @@
 #pragma once
 // `config read` and `config write`: the stored configuration over the open port.
 
+#include "cli/options.h"
 #include "cli/ports.h"
 #include "protocol/config_block.h"
 
@@ -13,8 +14,9 @@ std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStat
 
 // Prints the stored configuration as JSON; a warning when writing that JSON back would not
 // store the same block.
-int RunConfigRead();
+int RunConfigRead(const Invocation& invocation);
 
-// Writes the block and, with `verify`, reads it back and compares.
-int RunConfigWrite(const ChosenPort& port, int rate, const ConfigBlock& block, bool verify,
-                   bool json);
+// Writes the block and, unless told not to, reads it back and compares; a difference is
+// named field by field.
+int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rate,
+                   const ConfigBlock& block);

@@ -42,6 +42,21 @@ bool Contains(std::span<const std::string_view> names, std::string_view name) {
     return std::ranges::find(names, name) != names.end();
 }
 
+// What a file of each form must hold, for a field of the other form: which form it belongs
+// to is the likely mistake, so both are spelled out.
+std::string FormsNeed() {
+    std::vector<std::string_view> common(kCommonFields.begin(), kCommonFields.end());
+    std::erase(common, "block");
+    const std::string fields = Joined(common);
+    return "a \"" + std::string(kUnified) + "\" file needs " + fields + ", " +
+           Joined(std::span(kInputFields).first(kInputFields.size() - 1)) + " and " +
+           std::string(kInputFields.back()) + "; a \"" + std::string(kPerChannel) +
+           "\" file needs " + fields + " and " + std::string(kChannelFields.front()) + " (" +
+           std::to_string(kInputCount) + " objects of " +
+           Joined(std::span(kInputFields).first(kInputFields.size() - 1)) + " and " +
+           std::string(kInputFields.back()) + ")";
+}
+
 // The fields of one JSON object; messages name a field by its path, "inputs[3].mode".
 class Fields {
 public:
@@ -49,15 +64,17 @@ public:
         : m_object(object), m_path(std::move(path)), m_error(error) {}
 
     // False, with the message, when the object has a field that is not in `known`;
-    // `otherForm` are those that belong to the other form.
+    // `otherForm` are those that belong to the form `other`, not to this one, `form`.
     bool OnlyKnown(std::span<const std::string_view> known,
-                   std::span<const std::string_view> otherForm, std::string_view form) {
+                   std::span<const std::string_view> otherForm = {}, std::string_view form = {},
+                   std::string_view other = {}) {
         for (const auto& [key, value] : m_object.items()) {
             if (Contains(known, key))
                 continue;
             if (Contains(otherForm, key))
-                return Refuse("field " + Name(key) + " does not belong to the " +
-                              std::string(form) + " form");
+                return Refuse("field " + Name(key) + " belongs to the " + std::string(other) +
+                              " form, but \"form\" is \"" + std::string(form) + "\"; " +
+                              FormsNeed());
             return Refuse("unknown field " + Name(key));
         }
         return true;
@@ -204,8 +221,8 @@ std::optional<ConfigBlock> UnifiedFromJson(const Json& json, std::string& error)
     known.insert(known.end(), kInputFields.begin(), kInputFields.end());
     UnifiedSettings settings;
     ChannelInput all;
-    if (!fields.OnlyKnown(known, kChannelFields, kUnified) || !ReadCommon(fields, settings) ||
-        !ReadInput(fields, kUnifiedModeCount, all))
+    if (!fields.OnlyKnown(known, kChannelFields, kUnified, kPerChannel) ||
+        !ReadCommon(fields, settings) || !ReadInput(fields, kUnifiedModeCount, all))
         return std::nullopt;
     settings.inputMode = all.mode;
     settings.playControl = all.playControl;
@@ -218,7 +235,8 @@ std::optional<ConfigBlock> ChannelFromJson(const Json& json, std::string& error)
     std::vector<std::string_view> known(kCommonFields.begin(), kCommonFields.end());
     known.insert(known.end(), kChannelFields.begin(), kChannelFields.end());
     ChannelSettings settings;
-    if (!fields.OnlyKnown(known, kInputFields, kPerChannel) || !ReadCommon(fields, settings))
+    if (!fields.OnlyKnown(known, kInputFields, kPerChannel, kUnified) ||
+        !ReadCommon(fields, settings))
         return std::nullopt;
     const Json* inputs = fields.Get("inputs");
     if (inputs == nullptr)
@@ -235,7 +253,7 @@ std::optional<ConfigBlock> ChannelFromJson(const Json& json, std::string& error)
             inputFields.Refuse("field \"" + path + "\" must be an object, not " + ValueText(input));
             return std::nullopt;
         }
-        if (!inputFields.OnlyKnown(kInputFields, {}, kPerChannel) ||
+        if (!inputFields.OnlyKnown(kInputFields) ||
             !ReadInput(inputFields, kChannelModeCount, settings.inputs[n]))
             return std::nullopt;
     }

@@ -41,9 +41,9 @@ int RunCommand(const Invocation& invocation) {
     case Action::DeviceCommand:
         return RunDeviceCommand(invocation, *port, *rate);
     case Action::ConfigRead:
-        return RunConfigRead();
+        return RunConfigRead(invocation);
     case Action::ConfigWrite:
-        return RunConfigWrite(*port, *rate, *block, invocation.verify, invocation.json);
+        return RunConfigWrite(invocation, *port, *rate, *block);
     case Action::Ports:
     case Action::Scan:
         break;

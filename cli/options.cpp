@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include "cli/output.h"
+#include "cli/ports.h"
+#include "cli/unknown_command.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
 #include "protocol/config_block.h"
@@ -93,7 +95,7 @@ std::string PortNameError(const std::string& text) {
             return {};
         return "'" + text + "' is no network address: " + NetworkNameErrorText(error);
     }
-    if (ComPortNumber(text) != 0 || text.find('/') != std::string::npos)
+    if (ComPortNumber(PortNameInAnyCase(text)) != 0 || text.find('/') != std::string::npos)
         return {};
     return "must be COM1 to COM29, a device path, rfc2217://HOST:PORT or tcp://HOST:PORT, not '" +
            text + "'";
@@ -203,8 +205,10 @@ std::optional<std::string> Interpret(Parsed& parsed) {
                "rfc2217:// for a server that lets the tool set it)";
     if (!parsed.rate.empty())
         invocation.rate = TableRate(parsed.rate);
+    invocation.port = PortNameInAnyCase(invocation.port);
     if (!parsed.address.empty())
         invocation.address = *ParseDeviceId(parsed.address);
+    invocation.addressGiven = !parsed.address.empty();
     invocation.verify = !parsed.noVerify;
     for (const auto& [command, action] : parsed.actions)
         if (command->parsed())
@@ -251,7 +255,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::Success& done) {
         return {std::nullopt, app.exit(done)};
     } catch (const CLI::ParseError& error) {
-        return {std::nullopt, Fail(kExitUsage, std::string(error.what()) + " (see --help)")};
+        // A mistyped command leaves the parser asking for one; the word itself says more.
+        const std::optional<std::string> unknown = UnknownCommandMessage(app, argc, argv);
+        return {std::nullopt,
+                Fail(kExitUsage, unknown ? *unknown : std::string(error.what()) + " (see --help)")};
     }
     if (const std::optional<std::string> wrong = Interpret(parsed))
         return {std::nullopt, Fail(kExitUsage, *wrong)};

@@ -10,9 +10,10 @@ struct DeviceCommand;
 enum class Action { Ports, Scan, DeviceCommand, ConfigRead, ConfigWrite };
 
 struct Invocation {
-    std::string port;        // --port as given: "COM3" or a device path; empty: the only one
+    std::string port;        // --port: "COM3" (given in any case) or a path; empty: the only one
     std::optional<int> rate; // --rate; nothing: the probe scan finds it
     uint8_t address = 1;     // --address
+    bool addressGiven = false;
     bool modbus = false;
     bool json = false;
     std::optional<std::string> logFile; // --log; nothing: none

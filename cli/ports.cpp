@@ -103,6 +103,14 @@ std::string PortStateText(const PortDescription& port) {
     return {};
 }
 
+std::string PortNameInAnyCase(const std::string& text) {
+    std::string upper = text;
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return ComPortNumber(upper) != 0 ? upper : text;
+}
+
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus) {
     if (!requested.empty()) {
         if (ComPortNumber(requested) != 0)

@@ -12,6 +12,10 @@ struct ChosenPort {
     std::string openPath; // what OpenPort takes: "\\.\COM3" or the device path
 };
 
+// "COM3" for a COM name in any case ("com3", "Com3"), as Windows takes them; any other
+// text as it is.
+std::string PortNameInAnyCase(const std::string& text);
+
 // The port named by --port, or the only one that can be opened now. Nothing, with the usage
 // error printed, when --port is empty and none or several can be opened.
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus);

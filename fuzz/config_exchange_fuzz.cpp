@@ -15,7 +15,6 @@ bool CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port, c
           "the request goes out as built, in order");
     const Bytes& read = farSide.Consumed();
     Check(read.size() <= size, "one read of the reply's size");
-    return read.size() == size && read[0] == kStartByte && read[2] == size &&
-           read[3] == command &&
+    return read.size() == size && read[0] == kStartByte && read[2] == size && read[3] == command &&
            read[size - 1] == PlainFrameSum(read.data(), static_cast<int>(size - 1));
 }

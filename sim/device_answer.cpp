@@ -12,6 +12,7 @@ namespace {
 constexpr uint8_t kAcknowledge = 0x00; // data byte of a short reply
 constexpr uint8_t kPlainConfigAddress = 0;
 constexpr uint16_t kMaxRegisterValue = 0xFF;
+constexpr uint8_t kModbusBroadcast = 0;
 
 enum ExceptionCode : uint8_t {
     kIllegalFunction = 0x01,
@@ -86,11 +87,7 @@ DeviceAnswer ModbusException(std::span<const uint8_t> frame, uint8_t code, std::
             std::move(why) + ": exception " + std::to_string(code)};
 }
 
-DeviceAnswer ModbusAnswer(DeviceState& state, std::span<const uint8_t> frame) {
-    if (frame.size() < 4 || CheckCrc16(frame.data(), static_cast<int>(frame.size())) != 0)
-        return Silence("no plain frame and no Modbus CRC: ignored");
-    if (frame[0] != state.activeId)
-        return Silence("Modbus frame for address " + std::to_string(frame[0]) + ": ignored");
+DeviceAnswer UnitAnswer(DeviceState& state, std::span<const uint8_t> frame) {
     if (frame[1] != kWriteSingleRegister)
         return ModbusException(frame, kIllegalFunction,
                                "Modbus function " + std::to_string(frame[1]));
@@ -108,6 +105,19 @@ DeviceAnswer ModbusAnswer(DeviceState& state, std::span<const uint8_t> frame) {
     const std::optional<std::string> done =
         ApplyPlayback(state.playback, frame[3], std::span(&data, 1));
     return {Bytes(frame.begin(), frame.end()), done.value_or("")};
+}
+
+DeviceAnswer ModbusAnswer(DeviceState& state, std::span<const uint8_t> frame) {
+    if (frame.size() < 4 || CheckCrc16(frame.data(), static_cast<int>(frame.size())) != 0)
+        return Silence("no plain frame and no Modbus CRC: ignored");
+    const bool broadcast = frame[0] == kModbusBroadcast;
+    if (frame[0] != state.activeId && !broadcast)
+        return Silence("Modbus frame for address " + std::to_string(frame[0]) + ": ignored");
+    DeviceAnswer answer = UnitAnswer(state, frame);
+    // Every unit carries a broadcast out, and none answers it: the replies would collide.
+    if (broadcast)
+        return Silence("broadcast: " + answer.log + ", no reply");
+    return answer;
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 // - Plain, its active ID: commands 0x04-0x12, short reply F0 id 06 cmd 00 sum.
 // - Modbus RTU, its active ID: function 06 on registers 0x0004-0x0012 with a value of at
 //   most 255 is echoed and acted on like the plain command; another register gives
-//   exception 02, a larger value exception 03, another function exception 01.
+//   exception 02, a larger value exception 03, another function exception 01. Address 0 is
+//   the broadcast: carried out the same way, never answered.
 // - Everything else (bad sum or CRC, other addresses, unknown commands): silence.
 // - Replies go out in the order of their requests. A reply that becomes due after the far
 //   side changed its line speed since the request is not sent (with garbageAtWrongRate: sent

@@ -107,7 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{"OptionsAfterTheCommand",
                                 {"stop", "--address", "2"},
                                 2,
-                                "TX F0 02 05 0A 01\nRX F0 02 06 0A 00 02\n"}),
+                                "TX F0 02 05 0A 01\nRX F0 02 06 0A 00 02\n"},
+                      // Every unit carries a broadcast out, none answers it.
+                      TraceCase{"ModbusBroadcast",
+                                {"--modbus", "--address", "0", "pause"},
+                                1,
+                                "TX 00 06 00 09 00 00 58 19\nsent to every unit (Modbus "
+                                "broadcast, address 0): no reply expected\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ZarqctlTest, PlayFillsOneFrameWithUpTo123Segments) {
@@ -137,6 +143,18 @@ TEST_F(ZarqctlTest, JsonGivesOneObjectWithTheExchange) {
     EXPECT_EQ(json["reply"], "F0 01 06 09 00 00");
     ASSERT_TRUE(json["ms"].is_number());
     EXPECT_GE(json["ms"].get<double>(), 0.0);
+}
+
+// COM names are taken in any case, as Windows takes them, and named as the port list does.
+TEST_F(ZarqctlTest, ComNamesAreTakenInAnyCase) {
+    ZarqDevice& device = m_ports.Add(3);
+    for (const char* name : {"com3", "Com3", "cOM3"}) {
+        const ChildResult result = Zarqctl({"--port", name, "--json", "scan"});
+        EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
+        EXPECT_EQ(nlohmann::json::parse(result.out),
+                  nlohmann::json({{"port", "COM3"}, {"rate", 9600}}));
+    }
+    EXPECT_EQ(device.FrameCount(), 3u);
 }
 
 TEST_F(ZarqctlTest, ScanFindsANonDefaultRateOnTheOnlyPort) {

@@ -1,9 +1,12 @@
 // The JSON of the configuration: every block the settings dialogs can write comes back from
 // its JSON byte for byte.
 
+#include "cli/config_difference.h"
 #include "cli/config_json.h"
+#include "protocol/hex_text.h"
 #include "tests/support/unified_settings_cases.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <iomanip>
 
@@ -104,6 +107,64 @@ TEST(ConfigJson, NestingBeyondSixteenLevelsIsRefusedBeforeParsing) {
     EXPECT_NE(error.find("\"x\""), std::string::npos) << error;
     EXPECT_FALSE(ConfigFromJsonText(nested(17), error).has_value());
     EXPECT_EQ(error, "nested deeper than 16 levels, no configuration");
+}
+
+ConfigBlock Channels(const std::function<void(ChannelSettings&)>& change) {
+    ChannelSettings settings;
+    settings.baudCode = 0xB8;
+    settings.deviceId = 1;
+    change(settings);
+    return EncodeChannelBlock(settings);
+}
+
+ConfigBlock UnifiedFactory() {
+    UnifiedSettings settings;
+    settings.baudCode = 0xB8;
+    settings.deviceId = 1;
+    return EncodeUnifiedBlock(settings);
+}
+
+ConfigBlock WithStrayBit(ConfigBlock block) {
+    block.bytes[kStopMask] = 0x01; // the unified form has no field for it
+    SealConfigBlock(block);
+    return block;
+}
+
+std::string Hex(const ConfigBlock& block) {
+    return HexLine(Bytes(block.bytes.begin(), block.bytes.end()));
+}
+
+// A read-back that differs names the fields as config read prints them, not the bytes.
+TEST(ConfigJson, DifferenceNamesTheFields) {
+    struct Case {
+        ConfigBlock written;
+        ConfigBlock read;
+        std::string text;
+    };
+    const ConfigBlock closeLoop4 = Channels([](ChannelSettings& s) {
+        s.inputs[3].mode = InputMode::CloseLoop;
+        s.inputs[3].playControl = PlayControl::Preempt;
+    });
+    const ConfigBlock preempt16 =
+        Channels([](ChannelSettings& s) { s.inputs[15].playControl = PlayControl::Preempt; });
+    const ConfigBlock otherId = Channels([](ChannelSettings& s) {
+        s.deviceId = 2;
+        s.mp3Flag = true;
+    });
+    const Case cases[] = {
+        {closeLoop4, preempt16,
+         "inputs[3].mode: wrote \"close-loop\", read \"close-once\"; inputs[3].play: wrote "
+         "\"preempt\", read \"queue\"; inputs[15].play: wrote \"queue\", read \"preempt\""},
+        {otherId, Channels([](ChannelSettings&) {}),
+         "device_id: wrote 2, read 1; mp3: wrote true, read false"},
+        // The fields of one form only are not compared with the other's.
+        {Channels([](ChannelSettings&) {}), UnifiedFactory(),
+         "form: wrote \"per-channel\", read \"unified\""},
+        {UnifiedFactory(), WithStrayBit(UnifiedFactory()),
+         "block: wrote " + Hex(UnifiedFactory()) + ", read " + Hex(WithStrayBit(UnifiedFactory()))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConfigDifference(c.written, c.read), c.text);
 }
 
 } // namespace

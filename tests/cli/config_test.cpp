@@ -179,6 +179,11 @@ TEST_P(RefusedFile, NamesTheFieldAndWritesNothing) {
 
 using Json = nlohmann::json;
 
+const std::string kFormsNeed =
+    "a \"unified\" file needs form, baud, device_id, rs485, mp3, spare, mode, play and "
+    "stop_on_open; a \"per-channel\" file needs form, baud, device_id, rs485, mp3, spare and "
+    "inputs (16 objects of mode, play and stop_on_open); nothing written";
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, RefusedFile,
     ::testing::Values(
@@ -209,10 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SwitchAsText", Unified([](Json& j) { j["rs485"] = "true"; }), "\"rs485\""},
         RefusedCase{"SwitchMissing", Unified([](Json& j) { j.erase("spare"); }), "\"spare\""},
         RefusedCase{"UnknownField", Unified([](Json& j) { j["colour"] = "red"; }), "\"colour\""},
+        // A field of the other form: which form has it, and what each form needs.
         RefusedCase{"InputsInTheUnifiedForm", Unified([](Json& j) { j["inputs"] = Json::array(); }),
-                    "\"inputs\""},
+                    "field \"inputs\" belongs to the per-channel form, but \"form\" is "
+                    "\"unified\"; " +
+                        kFormsNeed},
         RefusedCase{"ModeInThePerChannelForm",
-                    PerChannel([](Json& j) { j["mode"] = "close-once"; }), "\"mode\""},
+                    PerChannel([](Json& j) { j["mode"] = "close-once"; }),
+                    "field \"mode\" belongs to the unified form, but \"form\" is "
+                    "\"per-channel\"; " +
+                        kFormsNeed},
         RefusedCase{"FifteenInputs", PerChannel([](Json& j) { j["inputs"].erase(15); }),
                     "\"inputs\""},
         RefusedCase{"InputNotAnObject", PerChannel([](Json& j) { j["inputs"][4] = 3; }),

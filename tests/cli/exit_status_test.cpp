@@ -16,7 +16,7 @@ struct DeviceFault {
     FaultSwitches faults;
     std::vector<std::string> args; // after --port COM1
     int exitStatus;
-    std::string message; // a part of the error line
+    std::string message; // a part of the error line, or all of it with its line end
     std::string out;     // what standard output shows
 };
 
@@ -45,6 +45,7 @@ std::string OtherConfig() {
 
 class FaultyDevice : public ZarqctlTest, public ::testing::WithParamInterface<DeviceFault> {};
 
+// `message` is a part of the error line, or all of it when it ends the line.
 TEST_P(FaultyDevice, EndsWithItsExitStatusAndOneErrorLine) {
     const DeviceFault& c = GetParam();
     ZarqOptions options;
@@ -55,7 +56,10 @@ TEST_P(FaultyDevice, EndsWithItsExitStatusAndOneErrorLine) {
     const ChildResult result = Zarqctl(args, OtherConfig());
     EXPECT_EQ(result.exitStatus, c.exitStatus) << ::testing::PrintToString(result);
     EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    if (c.message.ends_with('\n'))
+        EXPECT_EQ(result.err, c.message);
+    else
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, c.out);
 }
 
@@ -121,7 +125,37 @@ INSTANTIATE_TEST_SUITE_P(
                     kForgetful,
                     {"config", "write", "-"},
                     5,
-                    "the read-back differs from what was written: wrote 63 DC 07 80",
+                    "zarqctl: the read-back differs from what was written: baud: wrote 19200, "
+                    "read 9600; device_id: wrote 7, read 1\n",
+                    ""},
+        // A rate or an address that was given may be what is wrong; the message says what to
+        // try. The configuration goes to address 0 whatever --address says.
+        DeviceFault{"GivenRateGivesNoReply",
+                    kSilent,
+                    {"--rate", "9600", "--address", "1", "config", "read"},
+                    4,
+                    "zarqctl: no valid reply to the configuration read (leave out --rate to scan "
+                    "for the unit's rate)\n",
+                    ""},
+        DeviceFault{"GivenAddressGivesNoReply",
+                    {},
+                    {"--address", "5", "pause"},
+                    4,
+                    "zarqctl: no valid reply to pause (check the unit's ID with config read)\n",
+                    "TX F0 05 05 09 03\n"},
+        DeviceFault{"GivenRateAndAddressGiveNoReply",
+                    {},
+                    {"--rate", "9600", "--address", "0", "stop"},
+                    4,
+                    "zarqctl: no valid reply to stop (leave out --rate to scan for the unit's "
+                    "rate; check the unit's ID with config read)\n",
+                    "TX F0 00 05 0A FF\n"},
+        DeviceFault{"GivenRateFailsTheScanCommand",
+                    kSilent,
+                    {"--rate", "4800", "scan"},
+                    3,
+                    "zarqctl: no device answered the probe on COM1 at 4800 bit/s (leave out "
+                    "--rate to scan for the unit's rate)\n",
                     ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -210,6 +244,34 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ConfigWriteMissingFile", {"config", "write", "/nonexistent.json"}},
         UsageCase{"ConfigWriteDirectory", {"config", "write", "/tmp"}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+struct MistypedCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+// The word that names no command is named, with the command that was likely meant.
+TEST_F(ZarqctlTest, MistypedCommandIsNamed) {
+    const MistypedCase cases[] = {
+        {{"paly", "3"}, "zarqctl: unknown command 'paly' (did you mean 'play'?)\n"},
+        {{"--port", "COM1", "--rate", "9600", "pasue"},
+         "zarqctl: unknown command 'pasue' (did you mean 'pause'?)\n"},
+        {{"--port=COM1", "--json", "stpo"},
+         "zarqctl: unknown command 'stpo' (did you mean 'stop'?)\n"},
+        {{"config", "raed"},
+         "zarqctl: unknown command 'config raed' (did you mean 'config read'?)\n"},
+        {{"rewind"}, "zarqctl: unknown command 'rewind' (see --help)\n"},
+        {{"--log", "play", "x"}, "zarqctl: unknown command 'x' (see --help)\n"},
+    };
+    ZarqDevice& device = m_ports.Add(1);
+    for (const MistypedCase& c : cases) {
+        const ChildResult result = Zarqctl(c.args);
+        EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(device.Frames().empty());
+}
 
 // Output that never arrived is no success for the script that asked for it.
 TEST_F(ZarqctlTest, OutputThatCannotBeWrittenFails) {

@@ -7,71 +7,13 @@
 #include "case_name.h"
 #include "link/serial_port.h"
 #include "pty_port.h"
-
-#include <modbus.h>
-
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "tests/support/modbus_server.h"
 
 namespace {
 
 constexpr int kSlave = 1;
 constexpr int kRegisterCount = CMD_SPARE2 + 1;
 constexpr std::size_t kExceptionSize = 5;
-
-// A libmodbus RTU server on the slave side of its own pseudo-terminal.
-class ModbusServer {
-public:
-    ModbusServer()
-        : m_ctx(modbus_new_rtu(m_pty.SlavePath().c_str(), 9600, 'N', 8, 1), &modbus_free),
-          m_mapping(modbus_mapping_new(0, 0, kRegisterCount, 0), &modbus_mapping_free) {}
-
-    ~ModbusServer() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_ctx)
-            modbus_close(m_ctx.get());
-    }
-
-    bool Start() {
-        if (!m_pty.IsOpen() || !m_ctx || !m_mapping || modbus_set_slave(m_ctx.get(), kSlave) != 0 ||
-            modbus_connect(m_ctx.get()) != 0)
-            return false;
-        // Wakes the loop now and then so it can see the stop request.
-        modbus_set_indication_timeout(m_ctx.get(), 0, 100000);
-        m_thread = std::thread([this] { Serve(); });
-        return true;
-    }
-
-    int MasterFd() const { return m_pty.MasterFd(); }
-
-    uint16_t Register(int reg) {
-        const std::lock_guard lock(m_mutex);
-        return m_mapping->tab_registers[reg];
-    }
-
-private:
-    void Serve() {
-        uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
-        while (!m_stop) {
-            const int length = modbus_receive(m_ctx.get(), query);
-            if (length <= 0)
-                continue;
-            const std::lock_guard lock(m_mutex);
-            modbus_reply(m_ctx.get(), query, length, m_mapping.get());
-        }
-    }
-
-    PseudoTerminal m_pty;
-    std::unique_ptr<modbus_t, decltype(&modbus_free)> m_ctx;
-    std::unique_ptr<modbus_mapping_t, decltype(&modbus_mapping_free)> m_mapping;
-    std::mutex m_mutex;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 struct PeerCase {
     const char* name;
@@ -93,7 +35,7 @@ protected:
         return ReadUpTo(m_server.MasterFd(), replySize, timeout);
     }
 
-    ModbusServer m_server;
+    ModbusServer m_server{kSlave, kRegisterCount};
 };
 
 TEST_P(ModbusPeerTest, PeerTakesTheRequestAndItsEchoPasses) {
@@ -128,6 +70,13 @@ TEST_F(ModbusPeerTest, ExceptionReplyIsNoReply) {
 
     Answer(exception);
     EXPECT_TRUE(ReadModbusReply(Bytes(request.begin(), request.end())).empty());
+}
+
+// Address 0 is the broadcast: every slave carries it out and none answers.
+TEST_F(ModbusPeerTest, PeerCarriesOutABroadcastAndStaysSilent) {
+    const ModbusFrame request = BuildWriteRegisterFrame(0, CMD_PLAY, 5);
+    EXPECT_TRUE(Exchange(request, kModbusFrameSize, std::chrono::milliseconds(500)).empty());
+    EXPECT_EQ(m_server.Register(CMD_PLAY), 5);
 }
 
 TEST_F(ModbusPeerTest, PeerIgnoresACorruptedRequest) {

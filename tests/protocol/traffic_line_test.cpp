@@ -216,11 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                           BuildPlainFrame(0, CMD_READ_CONFIG, std::array<uint8_t, 1>{0x00}),
                           "header is not F0 xx 06 01"},
                       // Taken, but worth a note: the request went to address 0.
-                      JudgmentCase{"WriteAckWithTheUnitsId", ReplyKind::Configuration,
-                                   BuildPlainFrame(0, CMD_WRITE_CONFIG, UnifiedBlock().bytes),
-                                   BuildPlainFrame(9, CMD_WRITE_CONFIG,
-                                                   std::array<uint8_t, 1>{0x00}),
-                                   "address 09"},
+                      JudgmentCase{
+                          "WriteAckWithTheUnitsId", ReplyKind::Configuration,
+                          BuildPlainFrame(0, CMD_WRITE_CONFIG, UnifiedBlock().bytes),
+                          BuildPlainFrame(9, CMD_WRITE_CONFIG, std::array<uint8_t, 1>{0x00}),
+                          "address 09"},
                       JudgmentCase{"BlockRead", ReplyKind::Configuration,
                                    kReadRequest, ReadReply(UnifiedBlock()), kUnifiedText},
                       JudgmentCase{"BlockReadWithTheUnitsId", ReplyKind::Configuration,

@@ -94,4 +94,41 @@ TEST_F(DeviceTest, LibmodbusClientSeesEchoAndExceptions) {
     modbus_free(context);
 }
 
+// A broadcast is carried out by every unit and answered by none, whatever its ID.
+TEST_F(DeviceTest, BroadcastIsCarriedOutAndUnanswered) {
+    ZarqOptions options;
+    options.deviceId = 9;
+    StartDevice(options);
+    ASSERT_TRUE(Open(9600));
+    const ModbusFrame request = BuildWriteRegisterFrame(0, CMD_LOOP_PLAY, 5);
+    EXPECT_EQ(Exchange(Frame(request), static_cast<int>(kModbusFrameSize)), Bytes{});
+    const PlaybackState state = m_device->Playback();
+    EXPECT_EQ(state.state, PlayerState::Playing);
+    EXPECT_EQ(state.segment, 5);
+    EXPECT_TRUE(state.loop);
+    // Not even an exception goes out for a broadcast the unit cannot carry out.
+    EXPECT_EQ(
+        Exchange(Frame(BuildWriteRegisterFrame(0, 0x0020, 1)), static_cast<int>(kModbusFrameSize)),
+        Bytes{});
+    EXPECT_EQ(m_device->ReplyCount(), 0u);
+}
+
+// libmodbus, as the client, sends its broadcast: the unit carries it out and stays silent.
+TEST_F(DeviceTest, LibmodbusBroadcastIsCarriedOut) {
+    StartDevice();
+    modbus_t* context = modbus_new_rtu(m_device->SlavePath().c_str(), 9600, 'N', 8, 1);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(modbus_set_slave(context, MODBUS_BROADCAST_ADDRESS), 0);
+    ASSERT_EQ(modbus_connect(context), 0) << modbus_strerror(errno);
+    ASSERT_EQ(modbus_set_response_timeout(context, 0, 200000), 0);
+    // Some libmodbus versions wait for a reply to a broadcast as well; none comes.
+    const int written = modbus_write_register(context, CMD_PLAY, 4);
+    EXPECT_TRUE(written == 1 || errno == ETIMEDOUT) << modbus_strerror(errno);
+    ASSERT_TRUE(m_device->WaitForFrames(1, kWaitLimit));
+    EXPECT_EQ(m_device->Playback().segment, 4);
+    EXPECT_EQ(m_device->ReplyCount(), 0u);
+    modbus_close(context);
+    modbus_free(context);
+}
+
 } // namespace

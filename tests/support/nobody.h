@@ -55,8 +55,7 @@ inline std::optional<std::string> RunAsNobody(const std::function<void()>& child
     if (pid == 0) {
         close(channel[0]);
         if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
-            setresuid(uid, uid, uid) != 0 || dup2(channel[1], STDOUT_FILENO) < 0 ||
-            chdir("/") != 0)
+            setresuid(uid, uid, uid) != 0 || dup2(channel[1], STDOUT_FILENO) < 0 || chdir("/") != 0)
             _exit(127);
         child();
         _exit(0);
