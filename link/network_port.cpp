@@ -160,6 +160,14 @@ public:
 
     microseconds ExtraReplyTime() const override { return m_roundTrip + kServerPackingAllowance; }
 
+    void DiscardUntil(Clock::time_point until, std::vector<uint8_t>* dropped) override {
+        while (ReceiveMore(until) >= 0 && Clock::now() < until) {
+        }
+        if (dropped != nullptr)
+            dropped->insert(dropped->end(), m_data.begin(), m_data.end());
+        m_data.clear();
+    }
+
 private:
     Clock::duration LineTime(int bytes) const {
         return microseconds(static_cast<long long>(bytes) * kBitsPerByte * 1'000'000 /

@@ -39,6 +39,13 @@ public:
     // What the port adds to the time a reply takes beyond the serial line: the network's
     // round trip and a server's packing; zero on a local port.
     virtual std::chrono::microseconds ExtraReplyTime() const { return {}; }
+    // Discards what arrives until `until`; when `dropped` is given, the bytes go there. Only
+    // a port with an ExtraReplyTime is asked.
+    virtual void DiscardUntil(std::chrono::steady_clock::time_point until,
+                              std::vector<uint8_t>* dropped) {
+        (void)until;
+        (void)dropped;
+    }
 };
 
 // The platform's serial port at `device` (a path the platform opens), opened exclusively at

@@ -7,6 +7,7 @@
 #include "port_backend.h"
 #include "port_observer.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
 int g_openError = 0;
+// After a read that timed out on a port with a network between it and the line, a late
+// reply may still be on its way: until then, nothing that arrives belongs to the next
+// request. Unset otherwise.
+std::optional<std::chrono::steady_clock::time_point> g_lateReplyUntil;
 PortObserver* g_observer = nullptr;
 
 void LineFailed() {
@@ -36,15 +41,30 @@ void LineFailed() {
         g_observer->PortLineLost();
 }
 
-void DiscardQueues() {
+// Runs `discard` with a buffer for the observer's report when there is an observer.
+template <class Discard> void ReportDiscarded(Discard discard) {
     if (g_observer == nullptr) {
-        g_hPort.m_backend->Purge(nullptr);
+        discard(nullptr);
         return;
     }
     std::vector<uint8_t> dropped;
-    g_hPort.m_backend->Purge(&dropped);
+    discard(&dropped);
     if (!dropped.empty())
         g_observer->PortPurged(dropped);
+}
+
+void DiscardQueues() {
+    ReportDiscarded([](std::vector<uint8_t>* dropped) { g_hPort.m_backend->Purge(dropped); });
+}
+
+// Waits out and discards a late reply that may still come before the next request.
+void DiscardLateReply() {
+    if (!g_lateReplyUntil)
+        return;
+    const auto until = *g_lateReplyUntil;
+    g_lateReplyUntil.reset();
+    ReportDiscarded(
+        [&](std::vector<uint8_t>* dropped) { g_hPort.m_backend->DiscardUntil(until, dropped); });
 }
 
 // Closes the open port without a purge.
@@ -82,6 +102,7 @@ int PortExists(int n) {
 int OpenPort(const char* path, int baud) {
     ReleasePort();
     g_lineLost = false;
+    g_lateReplyUntil.reset();
     if (path == nullptr)
         return 0;
     std::string device;
@@ -135,6 +156,7 @@ void PauseLine(std::chrono::milliseconds duration) {
 int WritePort(const uint8_t* bytes, int n) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
+    DiscardLateReply();
     int sent = 0;
     const int written = g_hPort.m_backend->Write(bytes, n, sent);
     if (written < 0)
@@ -151,6 +173,9 @@ int ReadPort(uint8_t* buffer, int n) {
     const int count = g_hPort.m_backend->Read(buffer, n, received);
     if (count < 0)
         LineFailed();
+    const std::chrono::microseconds extra = g_hPort.m_backend->ExtraReplyTime();
+    if (count >= 0 && count < n && extra > std::chrono::microseconds::zero())
+        g_lateReplyUntil = std::chrono::steady_clock::now() + extra;
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
     return count;

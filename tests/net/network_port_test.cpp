@@ -218,9 +218,13 @@ TEST_P(OverADelayingNetwork, EveryOperationSucceedsAndTheScanFindsTheRate) {
     EXPECT_EQ(result.rate, 19200);
     EXPECT_GE(PortExtraReplyTime(), milliseconds(2 * GetParam()));
     for (const CommandProtocol protocol : {CommandProtocol::Plain, CommandProtocol::ModbusRtu}) {
-        const DeviceCommand& pause = *FindDeviceCommand(CMD_PAUSE);
-        const CommandExchange exchange = ExchangeCommand(protocol, 1, pause, "");
-        EXPECT_FALSE(exchange.reply.empty());
+        for (const uint8_t code : {CMD_PLAY, CMD_PREV, CMD_PAUSE, CMD_MP3_OFF}) {
+            const CommandExchange exchange =
+                ExchangeCommand(protocol, 1, *FindDeviceCommand(code), "3");
+            EXPECT_EQ(exchange.reply, protocol == CommandProtocol::Plain
+                                          ? BuildPlainFrame(1, code, std::array<uint8_t, 1>{0})
+                                          : exchange.request);
+        }
     }
     ConfigBlock block{};
     EXPECT_TRUE(ReadConfig(block));
@@ -228,5 +232,27 @@ TEST_P(OverADelayingNetwork, EveryOperationSucceedsAndTheScanFindsTheRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, OverADelayingNetwork, ::testing::Values(0, 10, 50, 100));
+
+// A reply that comes after its window, within one more round trip, is discarded before the
+// next request: a command without a purge (prev) never takes it for its own.
+TEST_F(NetworkPortTest, ALateReplyIsDiscardedBeforeTheNextRequest) {
+    constexpr milliseconds kOneWay{50};
+    ZarqOptions slow;
+    // Its window ends 1 + 100 ms + the round trip and packing after the request; this
+    // reply comes about 60 ms later.
+    slow.faults.extraDelay = milliseconds(170);
+    StartDevice(slow);
+    DelayProxy proxy(m_server->Rfc2217Port(), kOneWay);
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());
+    ASSERT_EQ(OpenPort(name.c_str(), 9600), 1);
+    const CommandExchange late =
+        ExchangeCommand(CommandProtocol::Plain, 1, *FindDeviceCommand(CMD_NEXT), "");
+    EXPECT_TRUE(late.reply.empty());
+    m_device->SetFaults({});
+    const DeviceCommand& prev = *FindDeviceCommand(CMD_PREV);
+    ASSERT_FALSE(prev.purgePlain);
+    const CommandExchange next = ExchangeCommand(CommandProtocol::Plain, 1, prev, "");
+    EXPECT_EQ(next.reply, BuildPlainFrame(1, CMD_PREV, std::array<uint8_t, 1>{0}));
+}
 
 } // namespace
