@@ -10,12 +10,14 @@
 
 // How long a connect may take, resolution included.
 inline constexpr std::chrono::milliseconds kConnectTimeOut{2000};
-// What a server may add to a reply while it collects the serial bytes into one packet.
-inline constexpr std::chrono::milliseconds kServerPackingAllowance{20};
+// What a server may add to a reply while it collects the serial bytes into one packet: it
+// sends once the line has been idle for a few character times (ser2net: two).
+inline constexpr int kPackingCharacters = 3;
+inline constexpr std::chrono::milliseconds kShortestPackingAllowance{2};
 
 // Connects to `address` and prepares the line at `baud`, 8-N-1 (RFC 2217: set on the server
 // and acknowledged; raw TCP: the server's own). `device` tells what was connected to, for
 // the traffic log: the numeric address and the measured round trip. Nothing, with `error`
 // set (a system code, or net_socket.h's kHostNotFound or kServerRefused), otherwise.
-std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud,
-                                                int& error, std::string& device);
+std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud, int& error,
+                                                std::string& device);

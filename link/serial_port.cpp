@@ -55,6 +55,8 @@ template <class Discard> void ReportDiscarded(Discard discard) {
 
 void DiscardQueues() {
     ReportDiscarded([](std::vector<uint8_t>* dropped) { g_hPort.m_backend->Purge(dropped); });
+    if (g_hPort.m_backend->PurgeReachesServer())
+        g_lateReplyUntil.reset();
 }
 
 // Waits out and discards a late reply that may still come before the next request.

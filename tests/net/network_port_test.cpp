@@ -239,7 +239,7 @@ TEST_F(NetworkPortTest, ALateReplyIsDiscardedBeforeTheNextRequest) {
     constexpr milliseconds kOneWay{50};
     ZarqOptions slow;
     // Its window ends 1 + 100 ms + the round trip and packing after the request; this
-    // reply comes about 60 ms later.
+    // reply comes about 70 ms later.
     slow.faults.extraDelay = milliseconds(170);
     StartDevice(slow);
     DelayProxy proxy(m_server->Rfc2217Port(), kOneWay);

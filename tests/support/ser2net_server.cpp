@@ -12,31 +12,27 @@ constexpr const char* kSer2Net = "/usr/sbin/ser2net";
 
 } // namespace
 
-std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort) {
+std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort,
+                          Ser2NetPacking packing) {
     // "local": no modem control lines on a pseudo-terminal. The connector's rate is where each
     // connection starts; RFC 2217 clients change it, raw TCP clients cannot.
-    const std::string connector = "serialdev," + device + ",9600n81,local";
+    const std::string connector = "  connector: serialdev," + device + ",9600n81,local\n";
+    const std::string options =
+        packing == Ser2NetPacking::None ? "  options:\n    chardelay: false\n" : "";
     return "connection: &rfc2217\n"
            "  accepter: telnet(rfc2217),tcp,127.0.0.1," +
-           std::to_string(rfc2217Port) +
-           "\n"
-           "  connector: " +
-           connector +
-           "\n"
+           std::to_string(rfc2217Port) + "\n" + connector + options +
            "connection: &raw\n"
            "  accepter: tcp,127.0.0.1," +
-           std::to_string(rawPort) +
-           "\n"
-           "  connector: " +
-           connector + "\n";
+           std::to_string(rawPort) + "\n" + connector + options;
 }
 
-Ser2NetServer::Ser2NetServer(const std::string& device) {
+Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing) {
     m_rfc2217Port = FreeLoopbackPort();
     m_rawPort = FreeLoopbackPort();
     if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_rfc2217Port == m_rawPort)
         return;
-    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort);
+    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort, packing);
     const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();
     std::ofstream(configPath) << m_config;
     // -n: in the foreground; -u: no UUCP lock files; -P: its pid file here, not in /run.

@@ -9,11 +9,16 @@
 #include <memory>
 #include <string>
 
+// How ser2net packs the device's bytes: by its default, it sends once the line has been idle
+// for two character times; without, as soon as they come.
+enum class Ser2NetPacking { Default, None };
+
 class Ser2NetServer {
 public:
     // Writes the configuration for `device` (a pseudo-terminal's path) and starts ser2net in
     // the foreground; Started() tells whether both ports then accept connections.
-    explicit Ser2NetServer(const std::string& device);
+    explicit Ser2NetServer(const std::string& device,
+                           Ser2NetPacking packing = Ser2NetPacking::Default);
     ~Ser2NetServer(); // Stop()
     Ser2NetServer(const Ser2NetServer&) = delete;
     Ser2NetServer& operator=(const Ser2NetServer&) = delete;
@@ -39,4 +44,5 @@ private:
 };
 
 // The YAML configuration of ser2net 4.3 for the two ports in front of `device`.
-std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort);
+std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort,
+                          Ser2NetPacking packing);
