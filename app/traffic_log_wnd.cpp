@@ -1,14 +1,16 @@
 #include "app/traffic_log_wnd.h"
 
+#include "app/traffic_history.h"
+#include "app/window_placement.h"
 #include "protocol/traffic_line.h"
 #include "ui/message_box.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -21,18 +23,37 @@
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize kStartSize{760, 420};
 constexpr int kGap = 8; // pixels between the main window and the log
 
+// The system's fixed-pitch face where it is one; some machines' default monospace face is
+// not fixed pitch to Qt (Noto Sans Mono), and the columns of the log would not line up.
+QFont FixedPitchFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    QStringList families{QStringLiteral("DejaVu Sans Mono")};
+    families += QFontDatabase::families();
+    for (const QString& family : families) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    return font;
+}
+
 } // namespace
 
-CTrafficLogWnd::CTrafficLogWnd(QWidget* owner)
+CTrafficLogWnd::CTrafficLogWnd(TrafficHistory& history, QWidget* owner)
     : QWidget(owner, Qt::Window), m_editLog(new QPlainTextEdit(this)),
       m_btnCopy(new QPushButton(tr("复制"), this)), m_btnSave(new QPushButton(tr("保存…"), this)),
-      m_btnClear(new QPushButton(tr("清除"), this)),
-      m_showAction(new QAction(tr("通信记录(&L)"), this)) {
+      m_btnClear(new QPushButton(tr("清除"), this)), m_history(history) {
     setWindowTitle(tr("通信记录"));
     if (owner != nullptr)
         setWindowIcon(owner->windowIcon());
@@ -41,7 +62,7 @@ CTrafficLogWnd::CTrafficLogWnd(QWidget* owner)
     m_editLog->setReadOnly(true);
     m_editLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editLog->setMaximumBlockCount(kMaxRecords);
-    m_editLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editLog->setFont(FixedPitchFont());
     m_editLog->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editLog, &QWidget::customContextMenuRequested, this,
             &CTrafficLogWnd::ShowContextMenu);
@@ -63,30 +84,32 @@ CTrafficLogWnd::CTrafficLogWnd(QWidget* owner)
     m_showPending.setSingleShot(true);
     m_showPending.setInterval(0);
     connect(&m_showPending, &QTimer::timeout, this, &CTrafficLogWnd::ShowPendingLines);
-
-    m_showAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(m_showAction, &QAction::triggered, this, &CTrafficLogWnd::OnShowLog);
+    // Closed, the window does nothing for a record: the history keeps it.
+    m_history.SetListener([this] {
+        if (isVisible())
+            m_showPending.start();
+    });
 }
 
 CTrafficLogWnd::~CTrafficLogWnd() {
-    UnsubscribeTraffic(this);
-}
-
-void CTrafficLogWnd::Record(const TrafficRecord& record) {
-    m_pending << QString::fromStdString(FormatTrafficLine(record));
-    // The view never needs more than its bound.
-    if (m_pending.size() > kMaxRecords)
-        m_pending.removeFirst();
-    m_showPending.start();
+    m_history.SetListener({});
 }
 
 void CTrafficLogWnd::ShowPendingLines() {
     m_showPending.stop();
-    if (m_pending.isEmpty())
+    const std::deque<TrafficRecord>& records = m_history.Records();
+    const auto pending =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_history.Total() - m_shown, records.size()));
+    m_shown = m_history.Total();
+    if (pending == 0)
         return;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(pending));
+    for (auto record = records.end() - static_cast<std::ptrdiff_t>(pending); record != records.end();
+         ++record)
+        lines << QString::fromStdString(FormatTrafficLine(*record));
     // One block of lines; QPlainTextEdit keeps following the end only when it was in view.
-    m_editLog->appendPlainText(m_pending.join(QLatin1Char('\n')));
-    m_pending.clear();
+    m_editLog->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void CTrafficLogWnd::OnCopy() {
@@ -109,7 +132,8 @@ void CTrafficLogWnd::OnSave() {
 }
 
 void CTrafficLogWnd::OnClear() {
-    m_pending.clear();
+    m_history.Clear();
+    m_shown = m_history.Total();
     m_editLog->clear();
 }
 
@@ -133,20 +157,11 @@ bool CTrafficLogWnd::SaveTo(const QString& path) {
 }
 
 void CTrafficLogWnd::showEvent(QShowEvent* event) {
-    // A window restored from the task bar was shown all along.
-    if (!event->spontaneous())
-        SubscribeTraffic(this);
     QWidget::showEvent(event);
+    ShowPendingLines();
 }
 
-void CTrafficLogWnd::hideEvent(QHideEvent* event) {
-    // Minimised it still records; closed, nobody reads it and the link is not observed.
-    if (!event->spontaneous())
-        UnsubscribeTraffic(this);
-    QWidget::hideEvent(event);
-}
-
-void CTrafficLogWnd::OnShowLog() {
+void CTrafficLogWnd::ShowLog() {
     if (!m_placed) {
         PlaceBesideOwner();
         m_placed = true;
@@ -168,13 +183,11 @@ void CTrafficLogWnd::PlaceBesideOwner() {
     const QWidget* owner = parentWidget();
     if (owner == nullptr || owner->screen() == nullptr)
         return;
-    const QRect screen = owner->screen()->availableGeometry();
-    const QRect frame = owner->frameGeometry();
-    // To the right of the main window where the screen has room, else below it.
-    const QRect right(frame.topRight() + QPoint(kGap, 0), size());
-    const QRect below(frame.bottomLeft() + QPoint(0, kGap), size());
-    if (screen.contains(right))
-        move(right.topLeft());
-    else if (screen.contains(below))
-        move(below.topLeft());
+    // The window manager's frame is not known before the first show: the owner's tells.
+    const QRect ownerFrame = owner->frameGeometry();
+    const QSize margins = ownerFrame.size() - owner->size();
+    const QRect frame = PlaceBeside(ownerFrame, size() + margins,
+                                    owner->screen()->availableGeometry(), kGap);
+    resize(frame.size() - margins);
+    move(frame.topLeft());
 }

@@ -1,40 +1,39 @@
 #pragma once
 // "通信记录": the traffic log in a window of its own beside the main window, not modal. It
-// records while it is shown and keeps the newest kMaxRecords lines.
+// shows the records of a TrafficHistory, which keeps them while the window is closed.
 
-#include "protocol/traffic_log.h"
-
-#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
-class QAction;
+#include <cstdint>
+
 class QPlainTextEdit;
 class QPushButton;
+class TrafficHistory;
 
-class CTrafficLogWnd : public QWidget, public TrafficSink {
+class CTrafficLogWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxRecords = 10000;
 
-    explicit CTrafficLogWnd(QWidget* owner);
+    // `history` must outlive the window.
+    CTrafficLogWnd(TrafficHistory& history, QWidget* owner);
     ~CTrafficLogWnd() override;
 
-    // "通信记录(&L)", Ctrl+L: shows the window, or brings it to the front. The window owns
-    // it; the owner adds it to its menu, and to itself for the shortcut.
-    QAction* ShowAction() const { return m_showAction; }
+    // Shows the window, the first time beside its owner, or brings it to the front.
+    void ShowLog();
 
-    // A record as one more line. The line is shown once the exchange is over and the event
-    // loop runs (the window cannot repaint before), so the exchange does not wait for the
-    // view's layout. The view follows the end unless scrolled away from it.
-    void Record(const TrafficRecord& record) override;
-    // Shows the lines recorded since the event loop last ran.
+    // The records not shown yet, as lines. While the window is shown, a record is shown
+    // once the exchange is over and the event loop runs (the window cannot repaint
+    // before), so the exchange does not wait for the view's layout. The view follows the
+    // end unless scrolled away from it.
     void ShowPendingLines();
 
     // The selected lines, or all when nothing is selected, to the clipboard.
     void OnCopy();
     // Asks for a file without blocking (the dialog is window-modal); then SaveTo.
     void OnSave();
+    // Empties the window and the history behind it.
     void OnClear();
     // Writes every line to `path`; names the file to the operator and gives false when it
     // cannot.
@@ -47,15 +46,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void OnShowLog();
     void ShowContextMenu(const QPoint& position);
     void PlaceBesideOwner();
 
-    QAction* m_showAction;
-    QStringList m_pending;
+    TrafficHistory& m_history;
+    std::uint64_t m_shown = 0; // of the history's total
     QTimer m_showPending;
     bool m_placed = false;
 };

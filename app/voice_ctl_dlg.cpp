@@ -15,7 +15,9 @@
 #include "settings/unified_set_dlg.h"
 #include "ui/resource_text.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,16 +103,24 @@ CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
     OnInitDialog();
 }
 
+CVoiceCtlDlg::~CVoiceCtlDlg() {
+    // Before the history it shows, which goes with the members, ahead of the child widgets.
+    delete m_trafficLog;
+}
+
 void CVoiceCtlDlg::OnInitDialog() {
     Push();
     // Longer segment texts are refused where they are typed.
     Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
 
     setWindowIcon(m_hIcon);
-    m_trafficLog = new CTrafficLogWnd(this);
-    addAction(m_trafficLog->ShowAction());
+    m_showTrafficLog =
+        new QAction(QCoreApplication::translate("CTrafficLogWnd", "通信记录(&L)"), this);
+    m_showTrafficLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(m_showTrafficLog, &QAction::triggered, this, [this] { TrafficLog()->ShowLog(); });
+    addAction(m_showTrafficLog);
 
-    m_windowMenu = MakeWindowMenu(this, {m_trafficLog->ShowAction()}, LoadString(IDS_ABOUTBOX),
+    m_windowMenu = MakeWindowMenu(this, {m_showTrafficLog}, LoadString(IDS_ABOUTBOX),
                                   [this] { OnAbout(); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
@@ -166,6 +176,12 @@ void CVoiceCtlDlg::Push() {
     Text(IDC_REPLY)->setText(m_strReply);
     Edit(IDC_SEGMENT)->setText(m_strSegment);
     Text(IDC_STATUS)->setText(m_strStatus);
+}
+
+CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {
+    if (m_trafficLog == nullptr)
+        m_trafficLog = new CTrafficLogWnd(m_trafficHistory, this);
+    return m_trafficLog;
 }
 
 void CVoiceCtlDlg::OnAbout() {

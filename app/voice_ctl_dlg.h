@@ -1,6 +1,7 @@
 #pragma once
 // "Talvenco-录音软件-ZARQ": the program's one top-level window.
 
+#include "app/traffic_history.h"
 #include "controls/skin_button.h"
 #include "protocol/device_commands.h"
 #include "ui/template_dialog.h"
@@ -8,6 +9,7 @@
 #include <QIcon>
 
 class CTrafficLogWnd;
+class QAction;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -16,6 +18,7 @@ class CVoiceCtlDlg : public TemplateDialog {
     Q_OBJECT
 public:
     explicit CVoiceCtlDlg(QWidget* parent = nullptr);
+    ~CVoiceCtlDlg() override;
 
     // The low 8 bits address every command request.
     int m_nDevAddr = 0;
@@ -49,8 +52,12 @@ public:
     QMenu* WindowMenu() const { return m_windowMenu; }
     void OnAbout();
 
-    // "通信记录", beside this window; Ctrl+L or the window menu shows it.
-    CTrafficLogWnd* TrafficLog() const { return m_trafficLog; }
+    // "通信记录", beside this window, made when it is first wanted; "通信记录(&L)" in the
+    // window menu, or Ctrl+L, shows it.
+    CTrafficLogWnd* TrafficLog();
+    QAction* ShowTrafficLogAction() const { return m_showTrafficLog; }
+    // What the traffic log recorded since the window was made.
+    TrafficHistory& TrafficRecords() { return m_trafficHistory; }
 
 protected:
     void Take() override;
@@ -67,5 +74,7 @@ private:
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;
+    TrafficHistory m_trafficHistory;
+    QAction* m_showTrafficLog = nullptr;
     CTrafficLogWnd* m_trafficLog = nullptr;
 };

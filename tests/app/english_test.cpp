@@ -170,7 +170,7 @@ void EnglishTest::windowMenuIsEnglish() {
 }
 
 void EnglishTest::trafficLogIsEnglish() {
-    m_window->TrafficLog()->ShowAction()->trigger();
+    m_window->ShowTrafficLogAction()->trigger();
     QWidget& log = *m_window->TrafficLog();
     QVERIFY(QTest::qWaitForWindowExposed(&log));
     QCOMPARE(log.windowTitle(), QStringLiteral("Traffic Log"));

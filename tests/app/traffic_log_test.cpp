@@ -2,7 +2,9 @@
 // fills and follows, copy, save, clear and its bound.
 
 #include "app/log_file_failure.h"
+#include "app/traffic_history.h"
 #include "app/traffic_log_wnd.h"
+#include "app/window_placement.h"
 #include "link/serial_port.h"
 #include "protocol/traffic_file.h"
 #include "app/voice_ctl_dlg.h"
@@ -21,7 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -88,17 +90,27 @@ private slots:
         QCOMPARE(log.windowTitle(), QStringLiteral("通信记录"));
         QCOMPARE(log.windowModality(), Qt::NonModal);
         QVERIFY(m_window->isVisible());
-        QVERIFY(QFontInfo(log.m_editLog->font()).fixedPitch());
         QCOMPARE(log.m_btnCopy->text(), QStringLiteral("复制"));
         QCOMPARE(log.m_btnSave->text(), QStringLiteral("保存…"));
         QCOMPARE(log.m_btnClear->text(), QStringLiteral("清除"));
+    }
+
+    // The columns line up whatever the machine's default monospace face is (a second run
+    // of this test makes it one that is not fixed pitch).
+    void logsInAFixedPitchFace() {
+        m_window->ShowTrafficLogAction()->trigger();
+        const QFontInfo face(m_window->TrafficLog()->m_editLog->font());
+        QVERIFY2(face.fixedPitch(), qPrintable(face.family()));
+        const QFontMetrics metrics(m_window->TrafficLog()->m_editLog->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("l")),
+                 metrics.horizontalAdvance(QStringLiteral("W")));
     }
 
     // A session: the scan finds the device at 19200, two commands, a configuration read, a
     // silent device; the newest at the bottom.
     void fillsAsExchangesHappen() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.ShowAction()->trigger();
+        m_window->ShowTrafficLogAction()->trigger();
         ZarqOptions options;
         options.rate = 19200;
         options.emulateLineTime = true;
@@ -157,7 +169,7 @@ private slots:
 
     void showsALostLine() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.ShowAction()->trigger();
+        m_window->ShowTrafficLogAction()->trigger();
         ZarqDevice& device = m_ports->Add(1);
         Connect();
         device.SetFaults({.hangUp = true});
@@ -173,20 +185,20 @@ private slots:
 
     void followsTheEndUnlessScrolledUp() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.ShowAction()->trigger();
+        m_window->ShowTrafficLogAction()->trigger();
         QScrollBar* bar = log.m_editLog->verticalScrollBar();
         for (int n = 0; n < 200; ++n)
-            log.Record(Numbered(n));
+            m_window->TrafficRecords().Record(Numbered(n));
         QCoreApplication::processEvents();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         bar->setValue(10);
         for (int n = 200; n < 210; ++n)
-            log.Record(Numbered(n));
+            m_window->TrafficRecords().Record(Numbered(n));
         QCoreApplication::processEvents();
         QCOMPARE(bar->value(), 10);
         bar->setValue(bar->maximum());
-        log.Record(Numbered(210));
+        m_window->TrafficRecords().Record(Numbered(210));
         QCoreApplication::processEvents();
         QCOMPARE(bar->value(), bar->maximum());
     }
@@ -194,7 +206,7 @@ private slots:
     void copiesTheSelectionOrAll() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
         for (int n = 0; n < 3; ++n)
-            log.Record(Numbered(n));
+            m_window->TrafficRecords().Record(Numbered(n));
         QClipboard* clipboard = QGuiApplication::clipboard();
         // Lines not shown yet are copied too.
         QTest::mouseClick(log.m_btnCopy, Qt::LeftButton);
@@ -210,9 +222,9 @@ private slots:
 
     void savesToATextFileWithoutBlocking() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.ShowAction()->trigger();
+        m_window->ShowTrafficLogAction()->trigger();
         for (int n = 0; n < 3; ++n)
-            log.Record(Numbered(n));
+            m_window->TrafficRecords().Record(Numbered(n));
         QTest::mouseClick(log.m_btnSave, Qt::LeftButton);
         // The click returned: the file dialog is open, modal to the log window only.
         auto* dialog = log.findChild<QFileDialog*>();
@@ -232,7 +244,7 @@ private slots:
 
     void aFailedSaveIsTold() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.Record(Numbered(1));
+        m_window->TrafficRecords().Record(Numbered(1));
         const MessageRecorder messages;
         const QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("no-such-folder/traffic.txt"));
@@ -263,33 +275,30 @@ private slots:
         QCOMPARE(messages.texts.size(), 1);
     }
 
-    // A log window of its own, with no main window: it owns its show action, which still
-    // opens it, and takes it along when it goes (the sanitizer build finds a leak).
+    // A log window of its own, with no main window, shows its history.
     void standsAloneWithoutAnOwner() {
-        QPointer<QAction> action;
-        {
-            CTrafficLogWnd log(nullptr);
-            action = log.ShowAction();
-            action->trigger();
-            QVERIFY(log.isVisible());
-        }
-        QVERIFY(action.isNull());
+        TrafficHistory history;
+        history.Record(Numbered(1));
+        CTrafficLogWnd log(history, nullptr);
+        log.ShowLog();
+        QVERIFY(log.isVisible());
+        QCOMPARE(Lines(log).size(), 1);
     }
 
     void clears() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.Record(Numbered(1));
+        m_window->TrafficRecords().Record(Numbered(1));
         QTest::mouseClick(log.m_btnClear, Qt::LeftButton);
         QCOMPARE(log.m_editLog->toPlainText(), QString());
     }
 
     void keepsTheNewestRecords() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
-        log.ShowAction()->trigger();
+        m_window->ShowTrafficLogAction()->trigger();
         // In two batches: the lines still waiting are bounded, and so is the view.
         const int total = CTrafficLogWnd::kMaxRecords + 5;
         for (int n = 1; n <= total; ++n) {
-            log.Record(Numbered(n));
+            m_window->TrafficRecords().Record(Numbered(n));
             if (n == 6000)
                 QCoreApplication::processEvents();
         }
@@ -301,23 +310,94 @@ private slots:
                  qPrintable(lines.last()));
     }
 
-    // Nobody reads a closed window, so nothing is recorded for it; shown again, it goes on.
-    void recordsOnlyWhileShown() {
-        CTrafficLogWnd& log = *m_window->TrafficLog();
+    // Recorded from the start, while no window shows it: opened after a scan, or closed and
+    // opened again, the window has everything, once.
+    void recordsWhileClosed() {
         m_ports->Add(1);
         Connect();
-        QVERIFY(Lines(log).isEmpty());
-        log.ShowAction()->trigger();
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        QVERIFY(!log.isVisible());
+        m_window->ShowTrafficLogAction()->trigger();
+        QStringList lines = Lines(log);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(LineIs(lines[0], "COM1 9600 OPEN \\S+"), qPrintable(lines[0]));
+        QVERIFY2(LineIs(lines[1], "COM1 9600 TX F0 00 05 00 F5"), qPrintable(lines[1]));
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(Lines(log).size(), 2);
+        QCOMPARE(Lines(log).size(), 5);
         log.close();
-        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(Lines(log).size(), 2);
-        log.ShowAction()->trigger();
         QTest::mouseClick(m_window->Button(IDC_NEXT), Qt::LeftButton);
-        const QStringList lines = Lines(log);
-        QCOMPARE(lines.size(), 4);
-        QVERIFY2(LineIs(lines[2], "COM1 9600 TX F0 01 05 07 FD"), qPrintable(lines[2]));
+        m_window->ShowTrafficLogAction()->trigger();
+        lines = Lines(log);
+        QCOMPARE(lines.size(), 7);
+        QVERIFY2(LineIs(lines[5], "COM1 9600 TX F0 01 05 07 FD"), qPrintable(lines[5]));
+    }
+
+    // The bound holds for what was recorded while the window was closed, too.
+    void keepsTheNewestRecordsWhileClosed() {
+        const int total = CTrafficLogWnd::kMaxRecords + 3;
+        for (int n = 1; n <= total; ++n)
+            m_window->TrafficRecords().Record(Numbered(n));
+        QCOMPARE(m_window->TrafficRecords().Records().size(),
+                 std::size_t(CTrafficLogWnd::kMaxRecords));
+        m_window->ShowTrafficLogAction()->trigger();
+        const QStringList lines = Lines(*m_window->TrafficLog());
+        QCOMPARE(lines.size(), CTrafficLogWnd::kMaxRecords);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("(4)")), qPrintable(lines.first()));
+    }
+
+    // "清除" empties the history behind the window too: opened again, it stays empty.
+    void clearedLinesStayCleared() {
+        m_window->TrafficRecords().Record(Numbered(1));
+        m_window->ShowTrafficLogAction()->trigger();
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        QTest::mouseClick(log.m_btnClear, Qt::LeftButton);
+        log.close();
+        m_window->ShowTrafficLogAction()->trigger();
+        QCOMPARE(Lines(log), QStringList{});
+        QVERIFY(m_window->TrafficRecords().Records().empty());
+    }
+
+    // Beside the main window inside the screen's available area, never over the main window.
+    void opensBesideTheMainWindow_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("expected");
+        const QSize log(760, 420); // on a screen of 1920 × 1080
+        QTest::newRow("right") << QRect(100, 100, 700, 500) << log << QRect(808, 100, 760, 420);
+        QTest::newRow("left") << QRect(1100, 100, 700, 500) << log << QRect(332, 100, 760, 420);
+        QTest::newRow("below") << QRect(600, 50, 700, 500) << log << QRect(600, 558, 760, 420);
+        QTest::newRow("above") << QRect(600, 600, 700, 480) << log << QRect(600, 172, 760, 420);
+        QTest::newRow("near the bottom edge, right")
+            << QRect(100, 900, 700, 180) << log << QRect(808, 660, 760, 420);
+        // A small screen (1024 × 768) with the window at its top left, as under openbox:
+        // no side has room for the whole log; below, made lower, it has the most.
+        QTest::newRow("small screen") << QRect(0, 0, 701, 494) << log << QRect(0, 502, 760, 266);
+    }
+    void opensBesideTheMainWindow() {
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(QRect, expected);
+        const QRect screen = QTest::currentDataTag() == QByteArray("small screen")
+                                 ? QRect(0, 0, 1024, 768)
+                                 : QRect(0, 0, 1920, 1080);
+        const QRect placed = PlaceBeside(owner, size, screen, 8);
+        QCOMPARE(placed, expected);
+        QVERIFY(screen.contains(placed));
+        QVERIFY(!placed.intersects(owner));
+    }
+
+    void placedWindowStaysOnTheScreen() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        m_window->move(0, 0);
+        m_window->ShowTrafficLogAction()->trigger();
+        const QRect available = m_window->screen()->availableGeometry();
+        QVERIFY2(available.contains(log.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(log.frameGeometry().x())
+                                .arg(log.frameGeometry().y())
+                                .arg(log.frameGeometry().width())
+                                .arg(log.frameGeometry().height())));
+        QVERIFY(!log.frameGeometry().intersects(m_window->frameGeometry()));
     }
 };
 
