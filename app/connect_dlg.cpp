@@ -2,13 +2,16 @@
 
 #include "app/remembered.h"
 #include "link/com_names.h"
+#include "link/network_name.h"
 #include "link/port_description.h"
 #include "link/port_holder.h"
 #include "link/serial_port.h"
 #include "res/dialog_131.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -17,6 +20,12 @@
 namespace {
 
 constexpr int kItemHeight = 15; // pixels per list entry
+
+// The address row, between the list and the buttons; wider than the list, for addresses.
+constexpr QRect kAddressLabel{DluToPixelsX(22), DluToPixelsY(41), DluToPixelsX(34),
+                              DluToPixelsY(11)};
+constexpr QRect kAddressBox{DluToPixelsX(57), DluToPixelsY(39), DluToPixelsX(124),
+                            DluToPixelsY(12)};
 
 // Where the explanations go: below the template's controls, which stay where they are.
 constexpr int kInfoTop = DluToPixelsY(84);
@@ -53,8 +62,10 @@ QString ToQString(const std::string& text) {
 
 CConnectDlg::CConnectDlg(QWidget* parent)
     : TemplateDialog(kDialog131, parent), m_cbPort(Combo(IDC_PORT_LIST)),
-      m_deviceLine(MakeInfoLine(this)), m_accessLine(MakeInfoLine(this)) {
+      m_cbAddress(new QComboBox(this)), m_deviceLine(MakeInfoLine(this)),
+      m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
+    MakeAddressBox();
     // Enter takes the selection like "确定" (a plain accept would leave the name empty).
     Button(IDC_PORT_OK)->setDefault(true);
     connect(Button(IDC_PORT_OK), &QPushButton::clicked, this, &CConnectDlg::OnOK);
@@ -77,10 +88,56 @@ void CConnectDlg::FillPortList() {
     // The port used last when it is offered, else the first in the list.
     m_cbPort->setCurrentIndex(
         m_cbPort->count() > 0 ? std::max(0, m_cbPort->findText(RememberedPort())) : -1);
-    // With no port to choose, "确定" could only end in "端口错误".
-    Button(IDC_PORT_OK)->setEnabled(m_cbPort->count() > 0);
+    UpdateOkButton();
     m_accessLine->setText(refused.join(QLatin1Char('\n')));
     ShowSelectedDevice();
+}
+
+void CConnectDlg::MakeAddressBox() {
+    auto* label = new QLabel(tr("地址:"), this);
+    label->setGeometry(kAddressLabel);
+    m_cbAddress->setGeometry(kAddressBox);
+    m_cbAddress->setEditable(true);
+    m_cbAddress->setInsertPolicy(QComboBox::NoInsert);
+    m_cbAddress->setItemDelegate(new FixedHeightDelegate(m_cbAddress));
+    m_cbAddress->addItems(RememberedAddresses());
+    m_cbAddress->lineEdit()->setPlaceholderText(tr("rfc2217://主机:端口"));
+    // The last port's address again when the last port was one; else the list's choice.
+    const QString last = RememberedPort();
+    m_cbAddress->setEditText(IsNetworkPortName(last.toStdString()) ? last : QString());
+    m_cbAddress->lineEdit()->setCursorPosition(0); // the scheme and host in view
+    connect(m_cbAddress, &QComboBox::editTextChanged, this, &CConnectDlg::UpdateOkButton);
+    setTabOrder(m_cbPort, m_cbAddress);
+    setTabOrder(m_cbAddress, Button(IDC_PORT_OK));
+}
+
+void CConnectDlg::UpdateOkButton() {
+    // With no port to choose and no address, "确定" could only end in "端口错误".
+    Button(IDC_PORT_OK)
+        ->setEnabled(m_cbPort->count() > 0 || !m_cbAddress->currentText().trimmed().isEmpty());
+}
+
+QString CConnectDlg::AddressError(const QString& text) {
+    const std::string name = text.toStdString();
+    if (!IsNetworkPortName(name))
+        return tr("网络地址应以 rfc2217:// 或 tcp:// 开头");
+    switch (ParseNetworkPortName(name).error) {
+    case NetworkNameError::None:
+        return {};
+    case NetworkNameError::NoHost:
+        return tr("网络地址缺少主机名");
+    case NetworkNameError::BadHost:
+        return tr("主机名或 IP 地址无效");
+    case NetworkNameError::UnbracketedIpv6:
+        return tr("IPv6 地址须写在方括号内，如 [::1]");
+    case NetworkNameError::UnclosedBracket:
+        return tr("IPv6 地址的方括号未闭合");
+    case NetworkNameError::NoPort:
+        return tr("网络地址缺少端口：应为 主机:端口");
+    case NetworkNameError::BadPort:
+        return tr("端口应为 1 到 65535 之间的整数");
+    }
+    return {};
 }
 
 void CConnectDlg::PlaceInfoLines() {
@@ -138,10 +195,17 @@ QString CConnectDlg::AccessText(const PortDescription& port) {
 }
 
 void CConnectDlg::OnOK() {
-    // Only a list entry names a port; typed text never does.
-    const int index = m_cbPort->currentIndex();
-    if (index >= 0)
+    // A typed address is the choice; of the COM list only an entry names a port.
+    const QString address = m_cbAddress->currentText().trimmed();
+    if (!address.isEmpty()) {
+        if (const QString error = AddressError(address); !error.isEmpty()) {
+            ShowMessage(this, MessageKind::Failure, error);
+            return;
+        }
+        m_strPort = address;
+    } else if (const int index = m_cbPort->currentIndex(); index >= 0) {
         m_strPort = m_cbPort->itemText(index);
+    }
     EndDialog(1);
 }
 

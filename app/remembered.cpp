@@ -5,6 +5,7 @@
 namespace {
 
 const QString kPortKey = QStringLiteral("connection/port");
+const QString kAddressesKey = QStringLiteral("connection/addresses");
 const QString kProtocolKey = QStringLiteral("commands/protocol");
 
 QSettings Store() {
@@ -19,6 +20,19 @@ QString RememberedPort() {
 
 void RememberPort(const QString& port) {
     Store().setValue(kPortKey, port);
+}
+
+QStringList RememberedAddresses() {
+    QStringList addresses = Store().value(kAddressesKey).toStringList();
+    addresses.removeAll(QString());
+    return addresses.mid(0, kRememberedAddresses);
+}
+
+void RememberAddress(const QString& address) {
+    QStringList addresses = RememberedAddresses();
+    addresses.removeAll(address);
+    addresses.prepend(address);
+    Store().setValue(kAddressesKey, addresses.mid(0, kRememberedAddresses));
 }
 
 int RememberedProtocol(int protocolCount) {

@@ -1,12 +1,20 @@
 #pragma once
 // What the window keeps between runs, in Qt's settings store (on Linux
-// $XDG_CONFIG_HOME/orvantis/orvantis.conf): the last port used and the protocol chosen.
+// $XDG_CONFIG_HOME/orvantis/orvantis.conf): the last port used, the last network addresses and
+// the protocol chosen.
 
 #include <QString>
+#include <QStringList>
 
 // The port last accepted in the port dialog; empty before the first.
 QString RememberedPort();
 void RememberPort(const QString& port);
+
+// The network addresses accepted in the port dialog, newest first, at most
+// kRememberedAddresses; RememberAddress puts one first.
+inline constexpr int kRememberedAddresses = 5;
+QStringList RememberedAddresses();
+void RememberAddress(const QString& address);
 
 // The index of the protocol box last chosen; 0 ("普通") before the first choice, and for
 // any value that is no index of the box.

@@ -71,6 +71,8 @@ private:
     void CloseLostLine();
     // With the port closed for a lost line: the status, and "串口已断开" once.
     void ReportLostLine();
+    // "无法连接 HOST:PORT: reason" for a network port that could not be opened.
+    void ReportConnectFailure(const QString& port);
     void SetupButtonSkins();
 
     QMenu* m_windowMenu = nullptr;

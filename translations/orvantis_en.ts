@@ -181,6 +181,42 @@
         <source>%1 (%2) 正被其他程序占用：%3 (%4)</source>
         <translation>%1 (%2): in use by %3 (%4)</translation>
     </message>
+    <message>
+        <source>地址:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>rfc2217://主机:端口</source>
+        <translation>rfc2217://host:port</translation>
+    </message>
+    <message>
+        <source>网络地址应以 rfc2217:// 或 tcp:// 开头</source>
+        <translation>A network address starts with rfc2217:// or tcp://.</translation>
+    </message>
+    <message>
+        <source>网络地址缺少主机名</source>
+        <translation>The network address has no host name.</translation>
+    </message>
+    <message>
+        <source>主机名或 IP 地址无效</source>
+        <translation>The host is not a host name or an IP address.</translation>
+    </message>
+    <message>
+        <source>IPv6 地址须写在方括号内，如 [::1]</source>
+        <translation>An IPv6 address must be written in brackets, as [::1].</translation>
+    </message>
+    <message>
+        <source>IPv6 地址的方括号未闭合</source>
+        <translation>The bracket around the IPv6 address is not closed.</translation>
+    </message>
+    <message>
+        <source>网络地址缺少端口：应为 主机:端口</source>
+        <translation>The network address has no port: write host:port.</translation>
+    </message>
+    <message>
+        <source>端口应为 1 到 65535 之间的整数</source>
+        <translation>The port must be a whole number from 1 to 65535.</translation>
+    </message>
 </context>
 <context>
     <name>CTrafficLogWnd</name>
@@ -429,6 +465,18 @@
     <message>
         <source>ModBus RTU</source>
         <translation>Modbus RTU</translation>
+    </message>
+    <message>
+        <source>无法连接 %1: %2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source>已连接 端口:%1 波特率:由服务器设定</source>
+        <translation>Connected: %1, rate set by the server</translation>
+    </message>
+    <message>
+        <source>尝试连接状态 端口:%1 波特率:由服务器设定</source>
+        <translation>No device on %1 (left open at the rate set by the server)</translation>
     </message>
 </context>
 <context>

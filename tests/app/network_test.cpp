@@ -1,0 +1,94 @@
+// The window on a serial device server: an address typed in the port dialog, ser2net on the
+// loopback in front of the simulator.
+
+#include "app/remembered.h"
+#include "link/serial_port.h"
+#include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "res/dialog_131.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/ser2net_server.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class NetworkTest : public WindowTest {
+    Q_OBJECT
+private slots:
+    // The scan over RFC 2217, a command, a configuration read; the address is remembered
+    // and offered again, first.
+    void scansCommandsAndReadsOverRfc2217() {
+        ZarqOptions options;
+        options.rate = 19200;
+        ZarqDevice device(options);
+        QVERIFY(device.Start());
+        Ser2NetServer server(device.SlavePath());
+        QVERIFY2(server.Started(), server.Config().c_str());
+        const QString name = QString::fromStdString(server.Rfc2217Name());
+        Connect([&](CConnectDlg& dialog) {
+            QVERIFY(!dialog.Button(IDC_PORT_OK)->isEnabled()); // no COM port, no address yet
+            dialog.m_cbAddress->setEditText(name);
+            QVERIFY(dialog.Button(IDC_PORT_OK)->isEnabled());
+            SaveScreenshot(dialog, QStringLiteral("connect_dlg_network"));
+        });
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:19200").arg(name));
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->m_strReply, QStringLiteral("F0 01 06 09 00 00 "));
+        {
+            const MessageRecorder messages;
+            const ModalDriver settings([](QDialog& shown) {
+                static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
+                shown.close();
+            });
+            QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+            QVERIFY(settings.Seen());
+            QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
+        }
+        QCOMPARE(RememberedAddresses(), QStringList{name});
+        ClosePort();
+        Connect([&](CConnectDlg& dialog) {
+            QCOMPARE(dialog.m_cbAddress->currentText(), name);
+            QCOMPARE(dialog.m_cbAddress->count(), 1);
+            dialog.Button(IDC_PORT_CANCEL)->click();
+        });
+    }
+
+    void rawTcpTellsTheRateIsTheServers() {
+        ZarqDevice device;
+        QVERIFY(device.Start());
+        Ser2NetServer server(device.SlavePath());
+        QVERIFY(server.Started());
+        const QString name = QString::fromStdString(server.RawName());
+        Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(name); });
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:由服务器设定").arg(name));
+        QCOMPARE(device.FrameCount(), std::size_t{1});
+    }
+
+    // A bad address keeps the dialog open with the reason; one nobody answers is named
+    // with why.
+    void badAndUnreachableAddressesAreTold() {
+        const MessageRecorder messages;
+        bool stillOpen = false;
+        Connect([&](CConnectDlg& dialog) {
+            dialog.m_cbAddress->setEditText(QStringLiteral("tcp://::1:4001"));
+            dialog.Button(IDC_PORT_OK)->click();
+            stillOpen = dialog.isVisible();
+            dialog.m_cbAddress->setEditText(QStringLiteral("tcp://127.0.0.1:1"));
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(messages.texts.size(), 2);
+        QCOMPARE(messages.texts[0], QStringLiteral("IPv6 地址须写在方括号内，如 [::1]"));
+        QVERIFY2(messages.texts[1].startsWith(QStringLiteral("无法连接 127.0.0.1:1: ")),
+                 qPrintable(messages.texts[1]));
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
+        QVERIFY(!g_hPort);
+    }
+
+private:
+    QString Status() const { return m_window->Text(IDC_STATUS)->text(); }
+};
+
+QTEST_MAIN(NetworkTest)
+#include "network_test.moc"
