@@ -109,16 +109,20 @@ int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rat
     const bool verify = invocation.verify;
     if (rate == kRateSetByServer)
         WarnOfServerRate(block);
-    if (!WriteConfig(block))
+    ConfigBlock stored;
+    switch (verify ? WriteConfigAndReadBack(block, stored)
+                   : (WriteConfig(block) ? ConfigWriteOutcome::Stored
+                                         : ConfigWriteOutcome::NotWritten)) {
+    case ConfigWriteOutcome::Stored:
+        break;
+    case ConfigWriteOutcome::NotWritten:
         return Fail(kExitNoReply, NoReply(invocation, "no valid reply to the configuration write"));
-    if (verify) {
-        ConfigBlock stored;
-        if (!ReadConfig(stored))
-            return Fail(kExitNoReply, NoReply(invocation, "the configuration was written, but no "
-                                                          "valid reply came to the read-back"));
-        if (stored != block)
-            return Fail(kExitVerify, "the read-back differs from what was written: " +
-                                         ConfigDifference(block, stored));
+    case ConfigWriteOutcome::NoReadBack:
+        return Fail(kExitNoReply, NoReply(invocation, "the configuration was written, but no "
+                                                      "valid reply came to the read-back"));
+    case ConfigWriteOutcome::Differs:
+        return Fail(kExitVerify, "the read-back differs from what was written: " +
+                                     ConfigDifference(block, stored));
     }
     if (invocation.json) {
         PrintJson({{"port", port.name},

@@ -1,5 +1,7 @@
 #include "config_block.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kUnifiedMark = 0x80;
@@ -76,6 +78,27 @@ void SealConfigBlock(ConfigBlock& block) {
 
 bool ConfigBlockValid(const ConfigBlock& block) {
     return block.bytes[kBlockSum] == SumOfFields(block);
+}
+
+std::vector<ConfigPart> DifferingParts(const ConfigBlock& a, const ConfigBlock& b) {
+    struct Range {
+        ConfigPart part;
+        std::size_t first, end;
+    };
+    constexpr Range kParts[] = {
+        {ConfigPart::Rate, kBaudCode, kBaudCode + 1},
+        {ConfigPart::DeviceId, kDeviceId, kDeviceId + 1},
+        {ConfigPart::Inputs, kUnifiedFlags, kRs485Flag},
+        {ConfigPart::Rs485, kRs485Flag, kRs485Flag + 1},
+        {ConfigPart::Mp3, kMp3Flag, kMp3Flag + 1},
+        {ConfigPart::Spare, kSpareFlag, kSpareFlag + 1},
+    };
+    std::vector<ConfigPart> parts;
+    for (const Range& range : kParts)
+        if (!std::equal(a.bytes.begin() + range.first, a.bytes.begin() + range.end,
+                        b.bytes.begin() + range.first))
+            parts.push_back(range.part);
+    return parts;
 }
 
 bool IsUnifiedBlock(const ConfigBlock& block) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::size_t kConfigBlockSize = 21;
 inline constexpr int kInputCount = 16;
@@ -147,6 +148,19 @@ bool ConfigBlockValid(const ConfigBlock& block);
 // has and no per-channel block has: the one thing in a block that tells its form. The
 // dialogs decide nothing by it; a log and zarqctl show the block in the form it names.
 bool IsUnifiedBlock(const ConfigBlock& block);
+
+// The parts of a block as an operator knows them.
+enum class ConfigPart {
+    Rate,     // the baud code
+    DeviceId,
+    Inputs,   // form, input modes, play controls, stop-on-open
+    Rs485,
+    Mp3,
+    Spare,
+};
+
+// The parts in which two blocks differ, in block order; the block sum is no part.
+std::vector<ConfigPart> DifferingParts(const ConfigBlock& a, const ConfigBlock& b);
 
 ConfigBlock EncodeUnifiedBlock(const UnifiedSettings& settings);
 UnifiedSettings DecodeUnifiedBlock(const ConfigBlock& block);

@@ -46,3 +46,13 @@ bool ReadConfig(ConfigBlock& block) {
     block = received;
     return true;
 }
+
+ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored) {
+    if (!WriteConfig(block))
+        return ConfigWriteOutcome::NotWritten;
+    ConfigBlock read;
+    if (!ReadConfig(read))
+        return ConfigWriteOutcome::NoReadBack;
+    stored = read;
+    return read == block ? ConfigWriteOutcome::Stored : ConfigWriteOutcome::Differs;
+}

@@ -16,3 +16,14 @@ bool WriteConfig(const ConfigBlock& block);
 // Asks for the stored block. True when the reply F0 xx 1A 02, 21 block bytes, sum came and
 // the block sum is right; only then is `block` filled.
 bool ReadConfig(ConfigBlock& block);
+
+enum class ConfigWriteOutcome {
+    Stored,       // acknowledged, and the block read back equals the one written
+    NotWritten,   // no valid acknowledgement of the write
+    NoReadBack,   // acknowledged, but no valid reply to the read-back
+    Differs,      // acknowledged, but the unit holds another block
+};
+
+// WriteConfig, then ReadConfig: a write counts only when the unit is seen to hold the block.
+// `stored` is the block read back (Stored, Differs), else left alone.
+ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored);

@@ -52,17 +52,37 @@ void SettingsDialog::OnWriteConfig() {
         return;
     }
     const ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
-    bool written = false;
+    ConfigBlock stored;
+    ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
     {
         BusyCursor busy;
-        written = WriteConfig(block);
+        outcome = WriteConfigAndReadBack(block, stored);
     }
     if (CloseLostLine())
         return;
-    if (written)
+    switch (outcome) {
+    case ConfigWriteOutcome::Stored:
         ShowMessage(this, MessageKind::Success, tr("设置成功"));
-    else
-        ShowMessage(this, MessageKind::Failure, tr("设置失败"));
+        return;
+    case ConfigWriteOutcome::Differs:
+        ShowMessage(this, MessageKind::Failure,
+                    tr("设置失败：读回的%1与写入的不同").arg(PartNames(DifferingParts(block, stored))));
+        return;
+    case ConfigWriteOutcome::NotWritten:
+    case ConfigWriteOutcome::NoReadBack:
+        break;
+    }
+    ShowMessage(this, MessageKind::Failure, tr("设置失败"));
+}
+
+QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
+    // By ConfigPart, in the words of the dialogs' own labels.
+    const QString names[] = {tr("波特率"),  tr("设备ID"), tr("输入设置"),
+                             tr("485通讯"), tr("MP3播放"), tr("备用")};
+    QStringList listed;
+    for (const ConfigPart part : parts)
+        listed.append(names[static_cast<std::size_t>(part)]);
+    return listed.join(tr("、"));
 }
 
 void SettingsDialog::OnReadConfig() {

@@ -37,7 +37,8 @@ protected:
     // Enter ends the run as accept after a take, unless a push button has the focus.
     void keyPressEvent(QKeyEvent* event) override;
 
-    // "设置": sends the block the controls describe and reports the outcome.
+    // "设置": sends the block the controls describe, reads it back and reports the outcome:
+    // success only when the unit holds what was written.
     void OnWriteConfig();
     // "读取": shows the stored block in the controls, or leaves them alone when the read fails.
     void OnReadConfig();
@@ -73,6 +74,9 @@ protected:
     QCheckBox* m_chkSpare;
 
 private:
+    // "波特率、设备ID", for a read-back that differs.
+    static QString PartNames(const std::vector<ConfigPart>& parts);
+
     // After an exchange: a lost line closes the port and is told once, in place of the
     // exchange's own outcome. True then.
     bool CloseLostLine();

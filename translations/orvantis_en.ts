@@ -598,6 +598,38 @@
         <source>串口已断开</source>
         <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
+    <message>
+        <source>设置失败：读回的%1与写入的不同</source>
+        <translation>Writing the settings failed: the %1 read back differ from what was written</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>baud rate</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>device ID</translation>
+    </message>
+    <message>
+        <source>输入设置</source>
+        <translation>input settings</translation>
+    </message>
+    <message>
+        <source>485通讯</source>
+        <translation>RS-485</translation>
+    </message>
+    <message>
+        <source>MP3播放</source>
+        <translation>MP3 play</translation>
+    </message>
+    <message>
+        <source>备用</source>
+        <translation>spare</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>ShowMessage</name>

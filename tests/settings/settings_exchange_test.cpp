@@ -38,6 +38,8 @@ private slots:
     void noOpenPortSendsNothing();
     void writeOfWhatNoBlockHoldsSendsNothing_data();
     void writeOfWhatNoBlockHoldsSendsNothing();
+    void writeTheUnitDoesNotKeepFails_data();
+    void writeTheUnitDoesNotKeepFails();
     void strayByteFailsNoLaterExchange_data();
     void strayByteFailsNoLaterExchange();
     void unifiedWriteSurvivesPowerCycle();
@@ -176,6 +178,36 @@ void SettingsExchangeTest::failedExchangeChangesNoControl() {
         QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));
 }
 
+void SettingsExchangeTest::writeTheUnitDoesNotKeepFails_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<QString>("message");
+    // The unit keeps its factory block, which is the unified dialog's opening block.
+    QTest::newRow("unified") << SettingsKind::Unified
+                             << QStringLiteral("设置失败：读回的设备ID、485通讯与写入的不同");
+    QTest::newRow("per-channel")
+        << SettingsKind::Channel
+        << QStringLiteral("设置失败：读回的设备ID、输入设置、485通讯与写入的不同");
+}
+
+// The write is acknowledged, but the block read back is another: no "设置成功".
+void SettingsExchangeTest::writeTheUnitDoesNotKeepFails() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(QString, message);
+
+    ZarqOptions options;
+    options.faults.forgetWrites = true;
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    TypeInto(dialog->Edit(IdsOf(kind).devId), "33");
+    dialog->Check(IdsOf(kind).rs485)->setChecked(true);
+    Click(kind, *dialog, Button::Write);
+    QCOMPARE(sim.Messages(), QStringList{message});
+    QVERIFY(sim.Device().WaitForFrames(2, 2s));
+    QCOMPARE(sim.Device().Frames()[1].bytes, BuildPlainFrame(0, 0x02));
+}
+
 void SettingsExchangeTest::noOpenPortSendsNothing_data() {
     QTest::addColumn<SettingsKind>("kind");
     QTest::addColumn<Button>("button");
@@ -291,8 +323,8 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
 
     ChangeSomething(kind, *dialog);
     Click(kind, *dialog, Button::Write);
-    QVERIFY(sim.Device().WaitForFrames(2, 2s));
-    const Bytes written = sim.Device().Frames().back().bytes;
+    QVERIFY(sim.Device().WaitForFrames(3, 2s));
+    const Bytes written = sim.Device().Frames()[1].bytes; // then its read-back
     Click(kind, *dialog, Button::Read);
     QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功", "读取完成"}));
     const ConfigBlock stored = sim.Device().StoredConfig();

@@ -52,8 +52,11 @@ void ExpectWrittenBack(SettingsKind kind, TemplateDialog& dialog, SimulatedPort&
     dialog.Button(IdsOf(kind).read)->click();
     dialog.Button(IdsOf(kind).write)->click();
     QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功"}));
+    // The write, then its read-back.
     const std::vector<ReceivedFrame> frames = sim.Device().Frames();
-    QCOMPARE(QString::fromStdString(HexText(frames.back().bytes)),
+    QVERIFY(frames.size() >= 2);
+    QCOMPARE(QString::fromStdString(HexText(frames[frames.size() - 2].bytes)),
              QString::fromStdString(HexText(BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes))));
+    QCOMPARE(frames.back().bytes, BuildPlainFrame(0, CMD_READ_CONFIG));
     QVERIFY(sim.Device().StoredConfig() == block);
 }
