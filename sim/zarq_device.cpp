@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -30,9 +31,14 @@ Clock::duration LineTime(std::size_t byteCount, int rate) {
                                      rate);
 }
 
-int PollTimeout(Clock::duration left) {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
+// To the nanosecond: a wait rounded up to whole milliseconds would send a reply at 115200
+// bit/s, due after 1.39 ms, after 2 ms or more.
+timespec PollTimeout(Clock::duration left) {
+    constexpr auto kLongest = std::chrono::seconds(60);
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::clamp<Clock::duration>(left, Clock::duration::zero(), kLongest));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((wait - seconds).count())};
 }
 
 } // namespace
@@ -92,7 +98,8 @@ void ZarqDevice::Run() {
         const int master = m_pty->IsOpen() ? m_pty->MasterFd() : -1;
         const short events = m_outgoing ? POLLIN | POLLOUT : POLLIN;
         std::array<pollfd, 2> fds{{{m_wakeFd, POLLIN, 0}, {master, events, 0}}};
-        const int ready = poll(fds.data(), fds.size(), PollTimeout(NextWake(nextIdleCheck) - now));
+        const timespec timeout = PollTimeout(NextWake(nextIdleCheck) - now);
+        const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents != 0)
@@ -293,7 +300,8 @@ bool ZarqDevice::PauseFor(std::chrono::nanoseconds duration) const {
         if (now >= until)
             return true;
         pollfd wake{m_wakeFd, POLLIN, 0};
-        const int ready = poll(&wake, 1, PollTimeout(until - now));
+        const timespec timeout = PollTimeout(until - now);
+        const int ready = ppoll(&wake, 1, &timeout, nullptr);
         if (ready > 0)
             return false;
         if (ready < 0 && errno != EINTR)

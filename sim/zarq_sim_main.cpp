@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -22,11 +23,28 @@ void PrintLine(std::string_view line) {
     std::fflush(stdout);
 }
 
-// A symbolic link left by a simulator that was killed is replaced; anything else is not.
-bool PublishLink(const fs::path& link, const std::string& target, std::string& error) {
+// The folders that `create_directories(folder)` makes, innermost first.
+std::vector<fs::path> MissingFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
     std::error_code code;
-    if (link.has_parent_path())
+    for (fs::path at = folder; !at.empty() && !fs::exists(fs::symlink_status(at, code));
+         at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    return missing;
+}
+
+// A symbolic link left by a simulator that was killed is replaced; anything else is not.
+// `made` are the folders made for it, innermost first.
+bool PublishLink(const fs::path& link, const std::string& target, std::vector<fs::path>& made,
+                 std::string& error) {
+    std::error_code code;
+    if (link.has_parent_path()) {
+        made = MissingFolders(fs::absolute(link, code).parent_path());
         fs::create_directories(link.parent_path(), code);
+    }
     const fs::file_status status = fs::symlink_status(link, code);
     if (fs::exists(status) && !fs::is_symlink(status)) {
         error = link.string() + " exists and is no symbolic link";
@@ -42,11 +60,16 @@ bool PublishLink(const fs::path& link, const std::string& target, std::string& e
     return true;
 }
 
-// Only our own link: another simulator may have taken the name over meanwhile.
-void RemoveLink(const fs::path& link, const std::string& target) {
+// Only our own link: another simulator may have taken the name over meanwhile. Then the
+// folders made for it, as far as they are empty: another may have put its link there too.
+void RemoveLink(const fs::path& link, const std::string& target,
+                const std::vector<fs::path>& made) {
     std::error_code code;
     if (fs::read_symlink(link, code) == fs::path(target) && !code)
         fs::remove(link, code);
+    for (const fs::path& folder : made)
+        if (!fs::remove(folder, code))
+            break;
 }
 
 } // namespace
@@ -60,6 +83,10 @@ int main(int argc, char** argv) {
     }
     if (line.help) {
         std::fputs(SimUsage().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        PrintLine(SimVersion());
         return 0;
     }
     line.device.log = PrintLine;
@@ -83,9 +110,11 @@ int main(int argc, char** argv) {
     }
     const std::string slave = device.SlavePath();
     std::string where = slave;
+    std::vector<fs::path> madeFolders;
     if (!line.link.empty()) {
-        if (!PublishLink(line.link, slave, error)) {
+        if (!PublishLink(line.link, slave, madeFolders, error)) {
             std::fprintf(stderr, "zarq-sim: %s\n", error.c_str());
+            RemoveLink(line.link, slave, madeFolders);
             return 1;
         }
         where = line.link + " -> " + slave;
@@ -101,7 +130,7 @@ int main(int argc, char** argv) {
     }
     device.Stop();
     if (!line.link.empty())
-        RemoveLink(line.link, slave);
+        RemoveLink(line.link, slave, madeFolders);
     PrintLine("zarq-sim stopped");
     return 0;
 }

@@ -115,6 +115,10 @@ bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line
             line.help = true;
             continue;
         }
+        if (arg == "--version") {
+            line.version = true;
+            continue;
+        }
         const bool isLink = arg == "--link";
         const auto option = std::ranges::find(kOptions, arg, &Option::name);
         if (!isLink && option == kOptions.end()) {
@@ -163,7 +167,7 @@ std::string SimUsage() {
         "protocol and in Modbus RTU, but only while the port is set to its active rate.\n"
         "A written rate or device ID takes effect after a power cycle: kill -USR1 <pid>.\n"
         "Each request and what the device did is logged on standard output. Ends on\n"
-        "SIGINT or SIGTERM and removes its link.\n"
+        "SIGINT or SIGTERM and removes its link, and the link's folder when it made it.\n"
         "\n"
         "Options:\n";
     text += UsageLine("  --link PATH", "publish the port as this symbolic link");
@@ -175,5 +179,10 @@ std::string SimUsage() {
         text += UsageLine(std::move(left), option.help);
     }
     text += UsageLine("  --help", "this text");
+    text += UsageLine("  --version", "print the version and exit");
     return text;
+}
+
+std::string SimVersion() {
+    return std::string("zarq-sim ") + ORVANTIS_VERSION;
 }

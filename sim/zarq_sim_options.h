@@ -10,6 +10,7 @@ struct SimCommandLine {
     std::string link; // symbolic link to publish the port under; empty: none
     ZarqOptions device;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. False with a message for the user in
@@ -19,3 +20,6 @@ bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line
 
 // The text of --help.
 std::string SimUsage();
+
+// The line of --version: "zarq-sim 1.2.3".
+std::string SimVersion();

@@ -71,6 +71,33 @@ TEST_F(ZarqSimProgram, ServesThroughItsLinkAndRemovesItOnSigterm) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(m_link)));
 }
 
+// The folders it made for its link go with it; one that holds something else stays.
+TEST_F(ZarqSimProgram, RemovesTheFoldersItMadeForItsLink) {
+    for (const bool foreignEntry : {false, true}) {
+        const fs::path made = m_dir.Path() / "made";
+        const fs::path link = made / "deeper" / "COM1";
+        Spawn({"--link", link.string()});
+        ASSERT_FALSE(out->LineWith("zarq-sim ready: ").empty()) << err->Rest();
+        ASSERT_TRUE(fs::is_symlink(link));
+        if (foreignEntry)
+            fs::create_symlink("/dev/null", made / "deeper" / "COM2");
+        ASSERT_EQ(kill(m_child->Pid(), SIGTERM), 0);
+        const int status = Reap();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        EXPECT_EQ(fs::exists(made), foreignEntry);
+        EXPECT_TRUE(fs::exists(m_dir.Path())); // there before it
+        fs::remove_all(made);
+    }
+}
+
+TEST_F(ZarqSimProgram, VersionIsTheProjectVersion) {
+    Spawn({"--version"});
+    EXPECT_EQ(out->Rest(), std::string("zarq-sim ") + ORVANTIS_VERSION + "\n");
+    const int status = Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(ZarqSimProgram, Sigusr1PowerCyclesIntoTheWrittenRate) {
     Spawn({"--link", m_link.string()});
     ASSERT_FALSE(out->LineWith("zarq-sim ready: ").empty()) << err->Rest();
@@ -141,8 +168,8 @@ TEST_F(ZarqSimProgram, HelpExplainsTheOptions) {
     const std::string text = out->Rest();
     const int status = Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* option :
-         {"--link", "--rate", "--id", "--silent", "--stale-ack", "--zeros", "--hang-up", "USR1"})
+    for (const char* option : {"--link", "--rate", "--id", "--silent", "--stale-ack", "--zeros",
+                               "--hang-up", "USR1", "--version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
