@@ -6,6 +6,7 @@
 #include "protocol/device_scan.h"
 #include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
+#include "protocol/reply_judgment.h"
 
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,14 @@ std::string NoReplyMessage(const Invocation& invocation, const CommandExchange& 
     if (!exchange.reply.empty())
         message += ": " + HexLine(exchange.reply) + " is not the reply to this request";
     return message + NoReplyAdvice(invocation, true);
+}
+
+// Why bytes that came are no reply to the exchange's request, in the traffic log's words.
+std::string ReplyFault(CommandProtocol protocol, const CommandExchange& exchange) {
+    const ReplyKind kind =
+        protocol == CommandProtocol::ModbusRtu ? ReplyKind::ModbusEcho : ReplyKind::ShortReply;
+    const std::string notes = JudgeReply(kind, exchange.request, exchange.reply);
+    return notes.empty() ? "not the reply to this request" : notes;
 }
 
 } // namespace
@@ -70,19 +79,27 @@ int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int r
     const bool done = broadcast ? !PortLineLost() : ReplyBelongs(protocol, exchange);
     const std::string noReply = done ? std::string() : NoReplyMessage(invocation, exchange);
 
+    // Bytes that came but are no reply to this request are shown as such, with the reason.
+    const bool shown = !exchange.reply.empty();
+    const std::string fault = shown && !done ? ReplyFault(protocol, exchange) : std::string();
     if (invocation.json) {
         Json json{{"port", port.name},
                   {"rate", RateJson(rate)},
                   {"request", HexLine(exchange.request)},
-                  {"reply", exchange.reply.empty() ? Json() : Json(HexLine(exchange.reply))}};
+                  {"reply", shown ? Json(HexLine(exchange.reply)) : Json()}};
+        if (shown)
+            json["reply_valid"] = done;
+        if (!fault.empty())
+            json["reply_fault"] = fault;
         if (broadcast)
             json["broadcast"] = true;
         json["ms"] = std::round(took.count() * 10) / 10;
         PrintJson(json);
     } else {
         std::printf("TX %s\n", HexLine(exchange.request).c_str());
-        if (!exchange.reply.empty())
-            std::printf("RX %s\n", HexLine(exchange.reply).c_str());
+        if (shown)
+            std::printf("RX %s%s\n", HexLine(exchange.reply).c_str(),
+                        fault.empty() ? "" : (" (not a valid reply: " + fault + ")").c_str());
         if (done && broadcast)
             std::printf("sent to every unit (Modbus broadcast, address 0): no reply expected\n");
     }

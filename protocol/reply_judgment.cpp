@@ -35,6 +35,10 @@ std::string JudgeShortReply(const Bytes& request, const Bytes& reply) {
     else if (frame[kShortReplySize - 1] !=
              PlainFrameSum(frame.data(), static_cast<int>(kShortReplySize - 1)))
         AddNote(notes, "sum wrong");
+    if (frame.size() > kAddressOffset && request.size() > kAddressOffset &&
+        frame[kAddressOffset] != request[kAddressOffset])
+        AddNote(notes, "address " + HexByte(frame[kAddressOffset]) + " is not the request's " +
+                           HexByte(request[kAddressOffset]));
     if (frame.size() > kCommandOffset && request.size() > kCommandOffset &&
         frame[kCommandOffset] != request[kCommandOffset])
         AddNote(notes, "command " + HexByte(frame[kCommandOffset]) + " is not the request's " +

@@ -136,13 +136,25 @@ TEST_F(ZarqctlTest, JsonGivesOneObjectWithTheExchange) {
     const ChildResult result = Zarqctl({"--port", "COM1", "--rate", "9600", "--json", "pause"});
     ASSERT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
     const nlohmann::json json = nlohmann::json::parse(result.out);
-    EXPECT_EQ(json.size(), 5u) << result.out;
+    EXPECT_EQ(json.size(), 6u) << result.out;
     EXPECT_EQ(json["port"], "COM1");
     EXPECT_EQ(json["rate"], 9600);
     EXPECT_EQ(json["request"], "F0 01 05 09 FF");
     EXPECT_EQ(json["reply"], "F0 01 06 09 00 00");
+    EXPECT_EQ(json["reply_valid"], true);
     ASSERT_TRUE(json["ms"].is_number());
     EXPECT_GE(json["ms"].get<double>(), 0.0);
+}
+
+// Bytes that came but are no reply are shown with what is wrong with them.
+TEST_F(ZarqctlTest, JsonMarksAReplyThatIsNone) {
+    m_ports.Add(1).SetFaults({.truncateTo = 5});
+    const ChildResult result = Zarqctl({"--port", "COM1", "--rate", "9600", "--json", "pause"});
+    ASSERT_EQ(result.exitStatus, 4) << ::testing::PrintToString(result);
+    const nlohmann::json json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["reply"], "F0 01 06 09 00");
+    EXPECT_EQ(json["reply_valid"], false);
+    EXPECT_EQ(json["reply_fault"], "short: 5 of 6 bytes");
 }
 
 // COM names are taken in any case, as Windows takes them, and named as the port list does.

@@ -90,7 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--rate", "9600", "pause"},
                     4,
                     "F0 01 06 09 00 FF is not the reply to this request",
-                    "TX F0 01 05 09 FF\nRX F0 01 06 09 00 FF\n"},
+                    "TX F0 01 05 09 FF\nRX F0 01 06 09 00 FF (not a valid reply: sum wrong)\n"},
+        // What came is shown, marked as no reply.
+        DeviceFault{"FragmentIsMarked",
+                    FaultSwitches{.truncateTo = 5},
+                    {"--rate", "9600", "pause"},
+                    4,
+                    "F0 01 06 09 00 is not the reply to this request",
+                    "TX F0 01 05 09 FF\nRX F0 01 06 09 00 (not a valid reply: short: 5 of 6 "
+                    "bytes)\n"},
         DeviceFault{"WrongCrcIsNoReply",
                     kCorrupt,
                     {"--rate", "9600", "--modbus", "pause"},
