@@ -10,6 +10,8 @@
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
 #include "protocol/plain_frame.h"
+#include "protocol/traffic_line.h"
+#include "protocol/traffic_log.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
 #include "tests/support/loopback.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <sys/socket.h>
 #include <thread>
 
@@ -202,6 +205,42 @@ TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
         EXPECT_NE(LastOpenError(), 0);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The lines of the traffic log while it lives.
+class LogLines final : public TrafficSink {
+public:
+    LogLines() { SubscribeTraffic(this); }
+    ~LogLines() override { UnsubscribeTraffic(this); }
+    void Record(const TrafficRecord& record) override {
+        lines.push_back(FormatTrafficLine(record));
+    }
+    std::vector<std::string> lines;
+};
+
+// The port name is the address; OPEN names the address connected to and the round trip, and
+// each rate the scan sets on the connection is a line of its own.
+TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
+    StartDevice(AtRate(4800));
+    const LogLines log;
+    const std::string name = m_server->Rfc2217Name();
+    ASSERT_EQ(ScanDeviceRate(name).rate, 4800);
+    const std::string port = std::to_string(m_server->Rfc2217Port());
+    const std::vector<std::string> expected{
+        name + " 9600 OPEN 127\\.0\\.0\\.1:" + port + ", round trip \\d+\\.\\d ms",
+        name + " 9600 TX F0 00 05 00 F5",
+        name + " 9600 RX none \\(\\d+ ms\\)",
+        name + " 4800 OPEN 127\\.0\\.0\\.1:" + port +
+            ", rate set by RFC 2217 in \\d+\\.\\d ms",
+        name + " 4800 TX F0 00 05 00 F5",
+        name + " 4800 RX F0 00 06 00 10 06 \\(\\d+ ms\\)",
+    };
+    ASSERT_EQ(log.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // After the time stamp.
+        const std::string line = log.lines[i].substr(log.lines[i].find(' ') + 1);
+        EXPECT_TRUE(std::regex_match(line, std::regex(expected[i]))) << line;
+    }
 }
 
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
