@@ -58,11 +58,8 @@ std::optional<std::string> ReadWhole(const std::string& file, std::string& error
     return text;
 }
 
-// Over raw TCP the server keeps its own rate: a unit given another one is out of reach once
-// it has been powered off and on, until the server is changed to match.
 void WarnOfServerRate(const ConfigBlock& block) {
-    ConfigBlock stored;
-    if (ReadConfig(stored) && stored.bytes[kBaudCode] == block.bytes[kBaudCode])
+    if (!WriteLeavesServerRate(block))
         return;
     const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
     Warn("the configuration sets " + (rate ? std::to_string(*rate) : std::string("another")) +
@@ -107,8 +104,7 @@ int RunConfigRead(const Invocation& invocation) {
 int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rate,
                    const ConfigBlock& block) {
     const bool verify = invocation.verify;
-    if (rate == kRateSetByServer)
-        WarnOfServerRate(block);
+    WarnOfServerRate(block);
     ConfigBlock stored;
     switch (verify ? WriteConfigAndReadBack(block, stored)
                    : (WriteConfig(block) ? ConfigWriteOutcome::Stored

@@ -56,3 +56,10 @@ ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock&
     stored = read;
     return read == block ? ConfigWriteOutcome::Stored : ConfigWriteOutcome::Differs;
 }
+
+bool WriteLeavesServerRate(const ConfigBlock& block) {
+    if (!PortRateSetByServer())
+        return false;
+    ConfigBlock stored;
+    return !ReadConfig(stored) || stored.bytes[kBaudCode] != block.bytes[kBaudCode];
+}

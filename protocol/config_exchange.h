@@ -27,3 +27,9 @@ enum class ConfigWriteOutcome {
 // WriteConfig, then ReadConfig: a write counts only when the unit is seen to hold the block.
 // `stored` is the block read back (Stored, Differs), else left alone.
 ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored);
+
+// Over raw TCP the server keeps its own rate, and a unit given another one is out of reach
+// after its power cycle until the server is changed to match. True when the open port's
+// rate is such a server's and `block` sets a rate other than the one the unit stores (read
+// here; a read that fails counts as other).
+bool WriteLeavesServerRate(const ConfigBlock& block);

@@ -54,8 +54,10 @@ void SettingsDialog::OnWriteConfig() {
     const ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
     ConfigBlock stored;
     ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
+    bool leavesServerRate = false;
     {
         BusyCursor busy;
+        leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
     }
     if (CloseLostLine())
@@ -63,6 +65,11 @@ void SettingsDialog::OnWriteConfig() {
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
         ShowMessage(this, MessageKind::Success, tr("设置成功"));
+        if (leavesServerRate)
+            ShowMessage(
+                this, MessageKind::Failure,
+                tr("波特率由网络服务器设定：请将服务器的波特率改为 %1，否则设备重新上电后将无法连接")
+                    .arg(RateFromBaudCode(block.bytes[kBaudCode]).value_or(0)));
         return;
     case ConfigWriteOutcome::Differs:
         ShowMessage(this, MessageKind::Failure,

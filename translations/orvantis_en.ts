@@ -630,6 +630,10 @@
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>波特率由网络服务器设定：请将服务器的波特率改为 %1，否则设备重新上电后将无法连接</source>
+        <translation>The network server sets the rate: change the server&apos;s rate to %1, or the unit is out of reach after its power cycle.</translation>
+    </message>
 </context>
 <context>
     <name>ShowMessage</name>

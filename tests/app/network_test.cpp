@@ -3,6 +3,7 @@
 
 #include "app/remembered.h"
 #include "link/serial_port.h"
+#include "protocol/config_block.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
 #include "res/dialog_131.h"
@@ -64,6 +65,24 @@ private slots:
         Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(name); });
         QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:由服务器设定").arg(name));
         QCOMPARE(device.FrameCount(), std::size_t{1});
+
+        // Another rate written: done, and the server's rate must follow.
+        const MessageRecorder messages;
+        const ModalDriver settings([](QDialog& shown) {
+            auto& dialog = static_cast<TemplateDialog&>(shown);
+            dialog.Button(IDC_UNIFIED_READ)->click();
+            QComboBox& baud = *dialog.Combo(IDC_UNIFIED_BAUD);
+            baud.setCurrentIndex(baud.findText(QStringLiteral("19200 BPS")));
+            dialog.Button(IDC_UNIFIED_WRITE)->click();
+            shown.close();
+        });
+        QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+        QVERIFY(settings.Seen());
+        QCOMPARE(messages.texts,
+                 (QStringList{"读取完成", "设置成功",
+                              "波特率由网络服务器设定：请将服务器的波特率改为 19200，"
+                              "否则设备重新上电后将无法连接"}));
+        QCOMPARE(device.StoredConfig().bytes[kBaudCode], *BaudCodeFromRate(19200));
     }
 
     // A bad address keeps the dialog open with the reason; one nobody answers is named

@@ -230,8 +230,7 @@ TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
         name + " 9600 OPEN 127\\.0\\.0\\.1:" + port + ", round trip \\d+\\.\\d ms",
         name + " 9600 TX F0 00 05 00 F5",
         name + " 9600 RX none \\(\\d+ ms\\)",
-        name + " 4800 OPEN 127\\.0\\.0\\.1:" + port +
-            ", rate set by RFC 2217 in \\d+\\.\\d ms",
+        name + " 4800 OPEN 127\\.0\\.0\\.1:" + port + ", rate set by RFC 2217 in \\d+\\.\\d ms",
         name + " 4800 TX F0 00 05 00 F5",
         name + " 4800 RX F0 00 06 00 10 06 \\(\\d+ ms\\)",
     };
