@@ -2,6 +2,7 @@
 
 #include <asm/termbits.h>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ioctl.h>
 
 namespace {
@@ -58,4 +59,21 @@ int ReadLineSpeed(int fd) {
     if (ioctl(fd, TCGETS2, &tio) != 0)
         return -1;
     return static_cast<int>(tio.c_ospeed);
+}
+
+std::vector<unsigned char> SaveLineSettings(int fd) {
+    struct termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return {};
+    std::vector<unsigned char> saved(sizeof tio);
+    std::memcpy(saved.data(), &tio, sizeof tio);
+    return saved;
+}
+
+void RestoreLineSettings(int fd, const std::vector<unsigned char>& saved) {
+    struct termios2 tio {};
+    if (saved.size() != sizeof tio)
+        return;
+    std::memcpy(&tio, saved.data(), sizeof tio);
+    ioctl(fd, TCSETS2, &tio);
 }

@@ -52,6 +52,10 @@ public:
     }
 };
 
+// The error of a device that is a terminal of the system itself (the controlling terminal, a
+// console), which the link must not drive.
+inline constexpr int kNotASerialPort = 0x10010;
+
 // The platform's serial port at `device` (a path the platform opens), opened exclusively at
 // `baud` bit/s, 8-N-1, raw. Nothing, with `error` set to the system's error code, when it
 // cannot be opened or configured.

@@ -14,3 +14,9 @@ UniqueFd OpenExclusive(const std::string& path, bool exclusiveTty);
 // Clears TIOCEXCL and closes: the mode would outlive us on a terminal that another process
 // keeps open (a simulator on a pseudo-terminal does).
 void CloseExclusive(UniqueFd& port);
+
+// 0 when fd is a serial device the link may drive, else why not: ENOTTY for anything but a
+// character device that answers the terminal calls, kNotASerialPort for a terminal of the
+// system itself (the controlling terminal, whatever name it is opened by, /dev/tty,
+// /dev/ptmx, /dev/console, the virtual consoles). Pseudo-terminal slaves are serial devices.
+int CheckSerialDevice(int fd);

@@ -59,8 +59,12 @@ int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point dea
 
 class PosixSerialPort final : public PortBackend {
 public:
-    PosixSerialPort(UniqueFd fd, int baud) : m_fd(std::move(fd)), m_baud(baud) {}
-    ~PosixSerialPort() override { CloseExclusive(m_fd); }
+    PosixSerialPort(UniqueFd fd, int baud, std::vector<unsigned char> found)
+        : m_fd(std::move(fd)), m_baud(baud), m_found(std::move(found)) {}
+    ~PosixSerialPort() override {
+        RestoreLineSettings(m_fd.Fd(), m_found);
+        CloseExclusive(m_fd);
+    }
 
     int Write(const uint8_t* bytes, int n, int& sent) override {
         PortIo& io = CurrentPortIo();
@@ -135,6 +139,7 @@ private:
 
     UniqueFd m_fd;
     int m_baud;
+    std::vector<unsigned char> m_found; // the settings the device had at open
 };
 
 } // namespace
@@ -145,16 +150,23 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
         error = errno;
         return nullptr;
     }
+    if (const int refusal = CheckSerialDevice(port.Fd()); refusal != 0) {
+        error = refusal;
+        CloseExclusive(port);
+        return nullptr;
+    }
+    std::vector<unsigned char> found = SaveLineSettings(port.Fd());
     errno = 0;
     if (!ApplyLineSettings(port.Fd(), baud)) {
         // A rate the driver rounds too far sets no errno.
         error = errno != 0 ? errno : EINVAL;
+        RestoreLineSettings(port.Fd(), found);
         CloseExclusive(port);
         return nullptr;
     }
     // Driver queue sizes cannot be requested on Linux; the kernel's buffers serve.
     // Opening raises DTR and RTS unless the driver says otherwise, as the Windows default does.
-    return std::make_unique<PosixSerialPort>(std::move(port), baud);
+    return std::make_unique<PosixSerialPort>(std::move(port), baud, std::move(found));
 }
 
 void SleepOnLine(std::chrono::milliseconds duration) {

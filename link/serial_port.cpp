@@ -219,6 +219,8 @@ std::string PortErrorText(int error) {
         return "host not found";
     case kBadAddress:
         return "not a network address of the form HOST:PORT";
+    case kNotASerialPort:
+        return "a terminal or console of this system, not a serial port";
     case kServerRefused:
         return "held by another program (the server refused the connection)";
     default:
