@@ -243,6 +243,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                          "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.require_subcommand(1, 1);
+    // On Windows CLI11 would take "/name" for an option; paths are paths there as here.
+    app.allow_windows_style_options(false);
     // Global options may also follow the command.
     app.fallthrough();
     app.footer(Footer());

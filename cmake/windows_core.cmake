@@ -15,5 +15,8 @@ endforeach()
 
 # Windows 10 and later; the wide-character API throughout.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
+# mingw's g++ 12 warns of overlapping copies inside std::string concatenation at -O2 where
+# there are none (GCC bug 105329).
+add_compile_options(-Wno-restrict)
 # No mingw runtime DLLs to ship or to find under Wine.
 add_link_options(-static)

@@ -3,6 +3,12 @@
 #include "port_device.h"
 #include "win32_handle.h"
 
+namespace {
+
+constexpr DWORD kNoSuchDevice = 433; // ERROR_NO_SUCH_DEVICE, which mingw's headers lack
+
+} // namespace
+
 std::string ComDevicePath(int n) {
     if (n < kFirstComPort || n > kLastComPort)
         return {};
@@ -30,6 +36,7 @@ PortAccess CheckPathAccess(const std::string& path) {
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_UNIT:
     case ERROR_DEV_NOT_EXIST:
+    case kNoSuchDevice:
     case ERROR_DEVICE_REMOVED:
         return PortAccess::Missing;
     // A serial driver refuses a second open of its port with access denied: that is a port

@@ -1,0 +1,104 @@
+// The Windows side of the core that needs no device: COM names as the system has them, and
+// files under names outside the ANSI code page.
+
+#include "link/com_names.h"
+#include "link/host.h"
+#include "link/port_description.h"
+#include "link/serial_port.h"
+#include "protocol/traffic_file.h"
+#include "protocol/traffic_log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder named in Chinese, as a user's folder under C:\用户 is.
+class ChineseFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / fs::path(u8"orvantis-用户-");
+        m_dir += std::to_string(GetCurrentProcessId());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    // The UTF-8 text of a path, as zarqctl receives it on its command line.
+    static std::string Utf8(const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
+
+    fs::path m_dir;
+};
+
+TEST(ComNames, AreTheSystemsDevicePathsAboveNineToo) {
+    EXPECT_EQ(ComDevicePath(1), "\\\\.\\COM1");
+    EXPECT_EQ(ComDevicePath(10), "\\\\.\\COM10");
+    EXPECT_EQ(ComDevicePath(29), "\\\\.\\COM29");
+    EXPECT_EQ(ComDevicePath(0), "");
+    EXPECT_EQ(ComDevicePath(30), "");
+    EXPECT_EQ(ResolvePortPath("\\\\.\\COM12"), "\\\\.\\COM12");
+}
+
+TEST(ComNames, AMissingPortIsNotPresentAndLeavesNothingOpen) {
+    const PortDescription port = DescribeComPort(27);
+    EXPECT_EQ(port.name, "COM27");
+    EXPECT_EQ(port.path, "\\\\.\\COM27");
+    EXPECT_EQ(port.state, PortState::Missing);
+    EXPECT_EQ(PortExists(27), 0);
+    EXPECT_EQ(OpenPort("\\\\.\\COM27", 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    uint8_t byte = 0;
+    EXPECT_EQ(WritePort(&byte, 1), -1);
+    EXPECT_EQ(ReadPort(&byte, 1), -1);
+}
+
+TEST_F(ChineseFolder, TrafficLogOpensAndWritesUnderTheName) {
+    const fs::path file = m_dir / fs::path(u8"通信记录.log");
+    std::string error;
+    {
+        const std::unique_ptr<TrafficFile> log = TrafficFile::Open(Utf8(file), error);
+        ASSERT_NE(log, nullptr) << error;
+        EXPECT_EQ(OpenPort("\\\\.\\COM27", 9600), 0); // recorded as a failed open
+    }
+    std::ifstream read(file, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(read, line));
+    EXPECT_NE(line.find("COM27"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << "lines end in LF alone";
+}
+
+TEST_F(ChineseFolder, TrafficLogThatCannotBeOpenedIsNamedInUtf8) {
+    const std::string file = Utf8(m_dir / fs::path(u8"没有") / fs::path(u8"记录.log"));
+    std::string error;
+    EXPECT_EQ(TrafficFile::Open(file, error), nullptr);
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+}
+
+TEST_F(ChineseFolder, FilesAreReadByTheirUtf8Name) {
+    const fs::path file = m_dir / fs::path(u8"配置.json");
+    std::ofstream(file, std::ios::binary) << "{}\n";
+    std::FILE* stream = OpenReadFile(Utf8(file));
+    ASSERT_NE(stream, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 3u);
+    std::fclose(stream);
+    EXPECT_STREQ(text, "{}\n");
+}
+
+TEST(SystemErrors, AreTheSystemsWordsInOneLine) {
+    const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+}
+
+} // namespace
