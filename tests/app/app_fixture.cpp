@@ -2,6 +2,7 @@
 
 #include "link/serial_port.h"
 #include "res/dialog_102.h"
+#include "res/dialog_129.h"
 #include "res/dialog_131.h"
 #include "ui/message_box.h"
 
@@ -32,6 +33,16 @@ void WindowTest::Connect(const std::function<void(CConnectDlg&)>& inDialog) {
     });
     QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
     QVERIFY(driver.Seen());
+}
+
+QStringList WindowTest::ReadInUnifiedSettings() {
+    const MessageRecorder messages;
+    const ModalDriver settings([](QDialog& shown) {
+        static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
+        shown.close();
+    });
+    QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+    return settings.Seen() ? messages.texts : QStringList{QStringLiteral("no settings dialog")};
 }
 
 MessageRecorder::MessageRecorder() {

@@ -30,6 +30,8 @@ protected:
     // Presses "打开串口"; `inDialog` runs in the port dialog, which then gets "确定"
     // unless it was ended there.
     void Connect(const std::function<void(CConnectDlg&)>& inDialog = {});
+    // Presses "统一设置", there "读取", and closes it: the texts of the message boxes shown.
+    QStringList ReadInUnifiedSettings();
 
     std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<SimulatedPorts> m_ports;

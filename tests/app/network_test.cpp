@@ -37,16 +37,7 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:19200").arg(name));
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->m_strReply, QStringLiteral("F0 01 06 09 00 00 "));
-        {
-            const MessageRecorder messages;
-            const ModalDriver settings([](QDialog& shown) {
-                static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
-                shown.close();
-            });
-            QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
-            QVERIFY(settings.Seen());
-            QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
-        }
+        QCOMPARE(ReadInUnifiedSettings(), QStringList{QStringLiteral("读取完成")});
         QCOMPARE(RememberedAddresses(), QStringList{name});
         ClosePort();
         Connect([&](CConnectDlg& dialog) {

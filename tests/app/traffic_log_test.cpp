@@ -120,16 +120,7 @@ private slots:
         QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
         m_window->m_cbProtocol->setCurrentIndex(1);
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        {
-            const MessageRecorder messages;
-            const ModalDriver settings([](QDialog& shown) {
-                static_cast<TemplateDialog&>(shown).Button(IDC_UNIFIED_READ)->click();
-                shown.close();
-            });
-            QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
-            QVERIFY(settings.Seen());
-            QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
-        }
+        QCOMPARE(ReadInUnifiedSettings(), QStringList{QStringLiteral("读取完成")});
         device.SetFaults({.silent = true});
         m_window->m_cbProtocol->setCurrentIndex(0);
         QTest::mouseClick(m_window->Button(IDC_STOP), Qt::LeftButton);
