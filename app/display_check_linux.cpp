@@ -2,40 +2,18 @@
 
 #include <QDir>
 #include <QLibraryInfo>
-#include <QString>
+#include <QStringList>
 
-#include <wayland-client.h>
-#include <xcb/xcb.h>
-
-#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <vector>
+#include <sys/stat.h>
 
 namespace {
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-bool CanReachX(const std::string& display) {
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
-}
-
-void QuietWaylandLog(const char*, va_list) {}
-
-bool CanReachWayland() {
-    // libwayland prints its own complaint otherwise; the caller says what failed.
-    wl_log_set_handler_client(QuietWaylandLog);
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display)
-        return false;
-    wl_display_disconnect(display);
-    return true;
 }
 
 // Qt's Wayland platform is a package of its own (qt6-wayland).
@@ -51,22 +29,30 @@ bool HasWaylandPlugin() {
     return false;
 }
 
-// Empty when X11 is usable.
-std::string XProblem() {
+// The compositor's socket, as libwayland finds it: the name itself when absolute, else in
+// XDG_RUNTIME_DIR.
+bool HasWaylandSocket(const std::string& display) {
+    const std::string path =
+        display.starts_with('/') ? display : Environment("XDG_RUNTIME_DIR") + "/" + display;
+    struct stat socket {};
+    return stat(path.c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
+}
+
+// Empty when X11 is there to try; `connectFailed` once Qt could not connect.
+std::string XProblem(bool connectFailed) {
     const std::string display = Environment("DISPLAY");
     if (display.empty())
         return "DISPLAY is not set";
-    if (!CanReachX(display))
+    if (connectFailed)
         return "cannot connect to the X display '" + display + "'";
     return {};
 }
 
-// Empty when Wayland is usable.
-std::string WaylandProblem() {
+std::string WaylandProblem(bool connectFailed) {
     const std::string display = Environment("WAYLAND_DISPLAY");
     if (display.empty())
         return "WAYLAND_DISPLAY is not set";
-    if (!CanReachWayland())
+    if (connectFailed || !HasWaylandSocket(display))
         return "cannot connect to the Wayland display '" + display + "'";
     if (!HasWaylandPlugin())
         return "the Wayland display '" + display + "' needs Qt's Wayland plugin (qt6-wayland)";
@@ -87,19 +73,54 @@ std::vector<std::string> Platforms() {
     return names;
 }
 
-} // namespace
-
-std::string DisplayProblem() {
+// Empty when some platform is usable as far as can be told.
+std::string Problem(bool connectFailed) {
     std::string problems;
     for (const std::string& platform : Platforms()) {
         std::string problem;
         if (platform == "xcb")
-            problem = XProblem();
+            problem = XProblem(connectFailed);
         else if (platform.starts_with("wayland"))
-            problem = WaylandProblem();
+            problem = WaylandProblem(connectFailed);
         if (problem.empty())
             return {};
         problems += (problems.empty() ? "" : "; ") + problem;
     }
     return "no display to open the window on: " + problems;
+}
+
+QStringList& HeldMessages() {
+    static QStringList held;
+    return held;
+}
+
+// Qt reports a platform that cannot start as a fatal message, after which it aborts.
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        HeldMessages() << qFormatLogMessage(type, context, message);
+        return;
+    }
+    std::string problem;
+    if (message.contains(QStringLiteral("platform plugin")))
+        problem = Problem(true);
+    if (problem.empty())
+        problem = message.toLocal8Bit().toStdString();
+    std::fprintf(stderr, "orvantis: %s\n", problem.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+std::string DisplayProblem() {
+    return Problem(false);
+}
+
+DisplayConnectGuard::DisplayConnectGuard() : m_previous(qInstallMessageHandler(HoldOrEnd)) {}
+
+DisplayConnectGuard::~DisplayConnectGuard() {
+    qInstallMessageHandler(m_previous);
+    for (const QString& message : HeldMessages())
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    HeldMessages().clear();
 }

@@ -4,3 +4,7 @@
 std::string DisplayProblem() {
     return {};
 }
+
+DisplayConnectGuard::DisplayConnectGuard() : m_previous(nullptr) {}
+
+DisplayConnectGuard::~DisplayConnectGuard() = default;

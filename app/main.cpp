@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvantis: %s\n", problem.c_str());
         return 1;
     }
+    std::optional<DisplayConnectGuard> connecting(std::in_place);
     CVoiceCtlApp app(argc, argv);
+    connecting.reset();
     const UiTranslation translation(command.line.language.value_or(LanguageFromEnvironment()));
     if (log)
         ShowLogFileFailure(*log);

@@ -1,7 +1,6 @@
 #pragma once
-// The icons built into the program, by number. On Linux they are the SVG artwork
-// (":/icons/<id>.svg", or a ".png" where no SVG is), drawn by Qt Svg at the size asked for;
-// the Windows build has no Qt Svg and holds PNGs rendered from the artwork at build time.
+// The icons built into the program, by number: PNGs (":/icons/<id>.png") rendered from the
+// SVG artwork at build time, so that no SVG engine is loaded at run time.
 
 #include <QIcon>
 #include <QPixmap>

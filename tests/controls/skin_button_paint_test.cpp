@@ -1,5 +1,6 @@
 // Pixels of the skinned button, grabbed from real widgets on the offscreen platform.
 
+#include "controls/resource_icon.h"
 #include "tests/controls/skin_test_support.h"
 
 #include <QApplication>
@@ -423,8 +424,7 @@ private slots:
                 CSkinButton probe;
                 QCOMPARE(probe.LoadIconPair(ids[i], side, side, 0, 0, 0), CSkinButton::SKIN_OK);
                 QVERIFY(probe.grab().size().isValid());
-                const QPixmap icon =
-                    QIcon(QStringLiteral(":/icons/%1.svg").arg(ids[i])).pixmap(side);
+                const QPixmap icon = RenderResourceIcon(ids[i], side, side);
                 QVERIFY(!icon.isNull());
                 painter.drawPixmap(i * 170 + (side == 32 ? 0 : 36), 6, icon);
             }

@@ -59,9 +59,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
 # From dh_shlibdeps: the Qt libraries the programs are linked with; the font by name.
-for library in libqt6widgets6 libqt6svg6 libstdc++6 fonts-arphic-uming; do
-  [[ "$(field Depends)" == *"$library "* ]] || fail "Depends lacks $library: $(field Depends)"
+for library in libqt6widgets6 libstdc++6 fonts-arphic-uming fonts-dejavu-core; do
+  [[ "$(field Depends)" == *"$library"* ]] || fail "Depends lacks $library: $(field Depends)"
 done
+# The icons are PNGs rendered at build time: no SVG library at run time.
+[[ "$(field Depends)" != *libqt6svg6* ]] || fail "Depends has libqt6svg6: $(field Depends)"
 [[ "$(field Recommends)" == *qt6-translations-l10n* ]] ||
   fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
 
