@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# "暂停" through the Linux link and through the Win32 link under Wine, against the same
+# zarq-sim (replies delayed by their line time), alternating in one run.
+#
+#   bench/windows_pause.sh BUILD [ROUNDS [EXCHANGES]]
+# BUILD is the Linux build folder with its windows-core/ (the Windows programs).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: windows_pause.sh BUILD [ROUNDS [EXCHANGES]]}" && pwd)
+rounds=${2:-5}
+exchanges=${3:-200}
+# In a fresh Wine prefix of its own.
+[ -n "${WINE_NO_PORT:-}" ] || exec "$top/tests/windows/wine_run.sh" "$0" "$build" "$rounds" "$exchanges"
+
+linux=$build/bench/bench_pause_exchange
+windows=$build/windows-core/tests/windows/bench_pause_exchange.exe
+export ORVANTIS_PORT_DIR=$WINEPREFIX/../bench-ports
+mkdir -p "$ORVANTIS_PORT_DIR"
+for rate in 9600 115200; do
+  "$build/sim/zarq-sim" --link "$ORVANTIS_PORT_DIR/COM1" --rate "$rate" --line-time \
+    >"$ORVANTIS_PORT_DIR/sim.log" 2>&1 &
+  sim=$!
+  until grep -q '^zarq-sim ready:' "$ORVANTIS_PORT_DIR/sim.log"; do sleep 0.1; done
+  ln -sfn "$ORVANTIS_PORT_DIR/COM1" "$WINEPREFIX/dosdevices/com1"
+  for round in $(seq 1 "$rounds"); do
+    "$linux" '\\.\COM1' "$rate" "$exchanges" | sed 's/^/linux /'
+    wine "$windows" '\\.\COM1' "$rate" "$exchanges" | sed 's/^/win32 /'
+  done >"$ORVANTIS_PORT_DIR/rounds.txt"
+  kill "$sim"
+  wait "$sim" || true
+  cat "$ORVANTIS_PORT_DIR/rounds.txt"
+  # Per protocol: the median of the rounds' medians for each link, and their ratio.
+  for protocol in plain modbus; do
+    median() {
+      awk -v link="$1" -v protocol="$protocol" '$1 == link && $2 == protocol { print $4 }' \
+        "$ORVANTIS_PORT_DIR/rounds.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    }
+    awk -v p="$protocol" -v rate="$rate" -v l="$(median linux)" -v w="$(median win32)" 'BEGIN {
+      printf "%s at %d bit/s: Linux %.2f ms, Win32 under Wine %.2f ms, ratio %.3f\n", p, rate, l, w, w / l
+    }'
+  done
+done
