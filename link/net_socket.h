@@ -13,6 +13,8 @@ inline constexpr int kHostNotFound = 0x10000;
 inline constexpr int kServerRefused = 0x10001;
 // The error of a network port name that names no address (network_name.h).
 inline constexpr int kBadAddress = 0x10002;
+// The error of a connect, name resolution included, that was not done within its time.
+inline constexpr int kConnectTimedOut = 0x10003;
 
 class NetSocket {
 public:

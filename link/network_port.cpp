@@ -6,7 +6,10 @@
 #include "telnet_codec.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -258,6 +261,36 @@ private:
     microseconds m_roundTrip{};
 };
 
+// Name resolution takes no time-out: the connect runs on a thread of its own, and one not
+// done by `deadline` is left to end unseen (its socket closed then) while the open fails.
+NetSocket ConnectWithin(const NetworkAddress& address, Clock::time_point deadline, int& error) {
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        NetSocket socket;
+        int error = 0;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, host = address.host, port = address.port, deadline] {
+        int connectError = 0;
+        NetSocket socket = NetSocket::Connect(host, port, deadline, connectError);
+        const std::lock_guard lock(attempt->mutex);
+        attempt->socket = std::move(socket);
+        attempt->error = connectError;
+        attempt->finished = true;
+        attempt->done.notify_one();
+    }).detach();
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; })) {
+        error = kConnectTimedOut;
+        return {};
+    }
+    // A connect that ran out of time itself is told the same way.
+    error = !attempt->socket && Clock::now() >= deadline ? kConnectTimedOut : attempt->error;
+    return std::move(attempt->socket);
+}
+
 } // namespace
 
 std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, int baud, int& error,
@@ -265,8 +298,7 @@ std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, i
     const Clock::time_point start = Clock::now();
     for (;;) {
         const Clock::time_point attempt = Clock::now();
-        NetSocket socket =
-            NetSocket::Connect(address.host, address.port, start + kConnectTimeOut, error);
+        NetSocket socket = ConnectWithin(address, start + kConnectTimeOut, error);
         if (socket) {
             const auto connectTime =
                 std::chrono::duration_cast<microseconds>(Clock::now() - attempt);
@@ -279,7 +311,8 @@ std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, i
         }
         // A server still closing the previous client's device refuses for a moment (ser2net
         // even stops listening); one that another client holds goes on refusing.
-        if (error == kHostNotFound || Clock::now() - start >= kRefusalRetries)
+        if (error == kHostNotFound || error == kConnectTimedOut ||
+            Clock::now() - start >= kRefusalRetries)
             return nullptr;
         std::this_thread::sleep_for(kRefusalRetryPause);
     }

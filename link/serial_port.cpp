@@ -217,6 +217,8 @@ std::string PortErrorText(int error) {
     switch (error) {
     case kHostNotFound:
         return "host not found";
+    case kConnectTimedOut:
+        return "no connection within 2 s";
     case kBadAddress:
         return "not a network address of the form HOST:PORT";
     case kNotASerialPort:

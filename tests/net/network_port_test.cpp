@@ -242,6 +242,29 @@ TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
     }
 }
 
+// A server whose queue of connections is full never answers the handshake: the open gives
+// up after its 2 s.
+TEST(NetworkPortOpen, AConnectThatHangsEndsAfterItsTimeOut) {
+    UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = LoopbackAddress(0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener.Fd(), 0), 0);
+    ASSERT_EQ(getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<UniqueFd> waiting; // fill the queue, never accepted
+    for (int i = 0; i < 4; ++i) {
+        waiting.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        connect(waiting.back().Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    const std::string name = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenPort(name.c_str(), 9600), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(1900));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "not held beyond its time-out";
+    EXPECT_EQ(PortErrorText(LastOpenError()), "no connection within 2 s");
+}
+
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
 
 // Every reply window widens by the round trip measured at connect; a late reply is never
