@@ -2,6 +2,7 @@
 #include "wide_text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -38,10 +39,21 @@ std::string ProgramName() {
     return Utf8Text(name);
 }
 
+namespace {
+
+UINT g_consoleCodePage = 0; // the console's own, given back at exit
+
+} // namespace
+
 void PrepareStandardStreams() {
     for (std::FILE* stream : {stdin, stdout, stderr})
         _setmode(_fileno(stream), _O_BINARY);
+    // The code page belongs to the console window, which outlives us.
+    g_consoleCodePage = GetConsoleOutputCP();
+    if (g_consoleCodePage == 0 || g_consoleCodePage == CP_UTF8)
+        return;
     SetConsoleOutputCP(CP_UTF8);
+    std::atexit([] { SetConsoleOutputCP(g_consoleCodePage); });
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
