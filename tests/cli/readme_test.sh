@@ -5,7 +5,7 @@
 #   readme_test.sh SOURCE_DIR ZARQCTL ZARQ_SIM
 set -uo pipefail
 source_dir=$1
-zarqctl=$2
+zarqctl=$(realpath "$2")
 zarq_sim=$3
 
 work=$(mktemp -d)
