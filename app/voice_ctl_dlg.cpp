@@ -175,7 +175,12 @@ void CVoiceCtlDlg::Push() {
     Edit(IDC_SEND)->setText(m_strSend);
     Text(IDC_REPLY)->setText(m_strReply);
     Edit(IDC_SEGMENT)->setText(m_strSegment);
-    Text(IDC_STATUS)->setText(m_strStatus);
+    QLabel* status = Text(IDC_STATUS);
+    status->setText(m_strStatus);
+    // A server's address can make the status longer than its field: all of it on hovering.
+    status->setToolTip(status->fontMetrics().horizontalAdvance(m_strStatus) > status->width()
+                           ? m_strStatus
+                           : QString());
 }
 
 CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {

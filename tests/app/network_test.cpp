@@ -35,6 +35,8 @@ private slots:
             SaveScreenshot(dialog, QStringLiteral("connect_dlg_network"));
         });
         QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:19200").arg(name));
+        QCOMPARE(m_window->Text(IDC_STATUS)->toolTip(), Status()); // longer than its field
+        SaveScreenshot(*m_window, QStringLiteral("main_window_network"));
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->m_strReply, QStringLiteral("F0 01 06 09 00 00 "));
         QCOMPARE(ReadInUnifiedSettings(), QStringList{QStringLiteral("读取完成")});
