@@ -42,7 +42,7 @@ public:
 
     // RFC 2217: the greeting, the rate and 8-N-1, each acknowledged within its bound; the
     // rate's acknowledgement gives the round trip. Raw TCP: the connect's handshake gave it.
-    // 1 ready, 0 a server that closed at once (held by another client), -1 lost otherwise.
+    // 1 ready, 0 when the server closed the connection (at once: another client holds it).
     int Prepare(microseconds connectTime) {
         if (!m_telnet) {
             m_roundTrip = connectTime;
