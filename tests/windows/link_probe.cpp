@@ -4,6 +4,8 @@
 //   read N          -> "read K HEX MS"      purge      -> "purge"
 //   exists N        -> "exists 0|1"         close      -> "close"
 //   wait MS         -> "wait"               hold       -> "hold" (then waits for stdin's end)
+//   handles         -> "handles N": the value the next handle gets, which a handle left
+//                      open would move (the system gives the lowest free one)
 // and "lost 0|1" after each transfer. MS is the call's time in milliseconds, to 0.1 ms.
 
 #include "link/serial_port.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
         } else if (call == "wait") {
             PauseLine(std::chrono::milliseconds(std::stoi(next())));
             std::printf("wait\n");
+        } else if (call == "handles") {
+            const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            std::printf("handles %llu\n", static_cast<unsigned long long>(
+                                                 reinterpret_cast<uintptr_t>(event)));
+            CloseHandle(event);
         } else if (call == "hold") {
             std::printf("hold\n");
             std::fflush(stdout);

@@ -212,6 +212,25 @@ TEST_F(Win32Link, MissingPortOpensNothing) {
     EXPECT_EQ(replies[3].back(), "lost=0") << "no port is no lost line";
 }
 
+// Every way an open can end (a missing port, a refused rate, a good open closed again, a
+// port tried while held) leaves the process with the handles it had.
+TEST_F(Win32Link, NoHandleIsLeftBehind) {
+    std::vector<std::string> calls{"open", kCom1, "9600", "close", "handles",
+                                   "open", kCom1, "9600", "handles", "close"};
+    for (int i = 0; i < 5; ++i) {
+        for (const char* step : {"open", "\\\\.\\COM5", "9600", "open", kCom1.c_str(), "14400", "open",
+                                 kCom1.c_str(), "9600", "exists", "1", "close", "exists", "1"})
+            calls.push_back(step);
+    }
+    calls.push_back("handles");
+    const std::vector<Reply> replies = Run(calls);
+    ASSERT_GE(replies.size(), 8u);
+    ASSERT_EQ(replies[2][0], "handles");
+    EXPECT_NE(replies[4], replies[2]) << "an open port holds a handle";
+    EXPECT_EQ(replies.back(), replies[2]);
+    EXPECT_EQ(replies[7][1], "0") << "14400 bit/s cannot be set on a pseudo-terminal under Wine";
+}
+
 // The far side goes away, as a pulled adapter does: the transfers fail and the line is lost.
 TEST_F(Win32Link, HangUpOfTheFarSideIsALostLine) {
     Start({"open", kCom1, "9600", "write", "F0", "wait", "200", "read", "6", "write", "F0"});
