@@ -14,6 +14,11 @@
 #include <string>
 #include <windows.h>
 
+#include <initguid.h>
+
+#include <devguid.h>
+#include <setupapi.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,6 +64,47 @@ TEST(ComNames, AMissingPortIsNotPresentAndLeavesNothingOpen) {
     uint8_t byte = 0;
     EXPECT_EQ(WritePort(&byte, 1), -1);
     EXPECT_EQ(ReadPort(&byte, 1), -1);
+}
+
+// A USB adapter as the Device Manager lists it: in the Ports class, its COM name in its
+// device key, its friendly name as a property. Registered for the test, removed after it.
+class ListedAdapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_devices = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+        ASSERT_NE(m_devices, INVALID_HANDLE_VALUE);
+        m_device.cbSize = sizeof m_device;
+        ASSERT_TRUE(SetupDiCreateDeviceInfoW(m_devices, L"ORVANTISTEST", &GUID_DEVCLASS_PORTS,
+                                             nullptr, nullptr, DICD_GENERATE_ID, &m_device));
+        ASSERT_TRUE(SetupDiRegisterDeviceInfo(m_devices, &m_device, 0, nullptr, nullptr, nullptr));
+        m_registered = true;
+        const std::wstring friendly = L"USB-SERIAL CH340 (COM23)";
+        ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(
+            m_devices, &m_device, SPDRP_FRIENDLYNAME, reinterpret_cast<const BYTE*>(friendly.c_str()),
+            static_cast<DWORD>((friendly.size() + 1) * sizeof(wchar_t))));
+        const HKEY key = SetupDiCreateDevRegKeyW(m_devices, &m_device, DICS_FLAG_GLOBAL, 0,
+                                                 DIREG_DEV, nullptr, nullptr);
+        ASSERT_NE(key, INVALID_HANDLE_VALUE);
+        const std::wstring port = L"COM23";
+        RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                       static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        if (m_registered)
+            SetupDiRemoveDevice(m_devices, &m_device);
+        if (m_devices != INVALID_HANDLE_VALUE)
+            SetupDiDestroyDeviceInfoList(m_devices);
+    }
+
+    HDEVINFO m_devices = INVALID_HANDLE_VALUE;
+    SP_DEVINFO_DATA m_device{};
+    bool m_registered = false;
+};
+
+TEST_F(ListedAdapter, PortIsDescribedByItsFriendlyName) {
+    EXPECT_EQ(DescribeComPort(23).product, "USB-SERIAL CH340 (COM23)");
+    EXPECT_EQ(DescribeComPort(22).product, "");
 }
 
 TEST_F(ChineseFolder, TrafficLogOpensAndWritesUnderTheName) {
