@@ -1,7 +1,9 @@
-// zarqctl.exe's ports as Windows has them: \\.\COMn, COM10 and above included.
+// What zarqctl.exe does as Windows has it: ports as \\.\COMn, COM10 and above included, a
+// refused rate, and file names in Chinese on its command line.
 
 #include "tests/cli/zarqctl_fixture.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -42,6 +44,19 @@ TEST_F(ZarqctlTest, RateThePortRefusesIsTheLinuxMessage) {
     EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(result);
     EXPECT_EQ(result.err, "zarqctl: cannot open COM3 (\\\\.\\COM3): the line settings were "
                           "refused (is it a serial port?)\n");
+}
+
+// Windows hands main() its arguments in the ANSI code page; the name must come through whole.
+TEST_F(ZarqctlTest, LogUnderAChineseNameIsWrittenThere) {
+    m_ports.Add(1);
+    const std::filesystem::path file = m_ports.Dir() / "通信记录.log";
+    const ChildResult result =
+        Zarqctl({"--log", file.string(), "--port", "COM1", "--rate", "9600", "pause"});
+    EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
+    std::ifstream log(file);
+    std::string first;
+    EXPECT_TRUE(std::getline(log, first)) << file;
+    EXPECT_NE(first.find("COM1"), std::string::npos) << first;
 }
 
 } // namespace
