@@ -3,17 +3,19 @@
 #include "app/log_file_failure.h"
 #include "app/translators.h"
 #include "app/voice_ctl_app.h"
+#include "link/host.h"
 #include "protocol/traffic_file.h"
 
-#include <QFile>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
+    // UTF-8 on every system, so that a log file under C:\用户\… is named and opened as typed.
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (const std::string& argument : CommandLineArguments(argc, argv))
+        arguments.append(QString::fromStdString(argument));
     const CommandLineOutcome command = ParseCommandLine(arguments);
     if (command.exitStatus)
         return *command.exitStatus;
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TrafficFile> log;
     if (command.line.logFile) {
         std::string error;
-        log = TrafficFile::Open(QFile::encodeName(*command.line.logFile).toStdString(), error);
+        log = TrafficFile::Open(command.line.logFile->toStdString(), error);
         if (!log) {
             std::fprintf(stderr, "orvantis: %s\n", error.c_str());
             return 1;

@@ -3,10 +3,11 @@
 ; /S installs silently. scripts/windows makes it:
 ;   makensis -DVERSION=1.0 -DSTAGE=<folder> -DICON=<orvantis.ico> -DFILES=<uninstall list> -DOUTFILE=<setup.exe>
 
-Unicode true
+; A 64-bit installer: it runs where the 64-bit programs do, and Wine without 32-bit support
+; runs it too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define NAME "ORVANTIS"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${NAME}"
@@ -31,10 +32,6 @@ ShowUninstDetails nevershow
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${NAME} needs 64-bit Windows."
-    Abort
-  ${EndIf}
   SetRegView 64
   SetShellVarContext all
 FunctionEnd

@@ -4,7 +4,8 @@
 #
 #   ZARQ_SIM=path/to/zarq-sim          the Linux simulator (from the Linux build)
 #   wine_env_init                      scratch folder, WINEPREFIX, `wineboot -i`, cleanup trap
-#   wine_env_sim N [zarq-sim args...]  a simulator behind COMN; its pid in WINE_ENV_SIM_PID[N],
+#   wine_env_sim N [zarq-sim args...]  a simulator behind COMN (3-29), its pid in
+#                                      WINE_ENV_SIM_PID[N],
 #                                      its log in $WINE_ENV_DIR/sim-N.log
 #   wine_env_sim_stop N                ends that simulator (its COMN is gone with its link)
 #   wine_env_display                   Xvfb on a free display number; exports DISPLAY
@@ -26,9 +27,17 @@ wine_env_init() {
   export WINEPREFIX=$WINE_ENV_DIR/prefix
   local start=${EPOCHREALTIME/./}
   wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
+  # COMn is the link a simulator publishes as $WINE_ENV_DIR/ports/COMn, for COM1-COM29: a
+  # COM name without a simulator is a port that is not there. Wine still gives the machine's
+  # own serial devices the first names (/dev/ttyS0 as COM1), so the tests' simulators start
+  # at COM3.
+  mkdir -p "$WINE_ENV_DIR/ports"
   wineserver -w
-  # Wine links the machine's own serial devices as COM ports; here only the simulators are.
   rm -f "$WINEPREFIX"/dosdevices/com*
+  local n
+  for n in $(seq 1 29); do
+    ln -s "$WINE_ENV_DIR/ports/COM$n" "$WINEPREFIX/dosdevices/com$n"
+  done
   local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
   printf 'wine_env: fresh prefix in %d.%d s\n' $((ms / 1000)) $((ms % 1000 / 100))
 }
@@ -37,11 +46,10 @@ wine_env_sim() {
   local n=$1
   shift
   local link=$WINE_ENV_DIR/ports/COM$n log=$WINE_ENV_DIR/sim-$n.log
-  mkdir -p "$WINE_ENV_DIR/ports"
   "${ZARQ_SIM:?ZARQ_SIM names the simulator}" --link "$link" "$@" >"$log" 2>&1 &
   WINE_ENV_SIM_PID[$n]=$!
   local tries=0
-  until grep -q '^zarq-sim ready:' "$log"; do
+  until grep -q '^zarq-sim ready:' "$log" 2>/dev/null; do
     if ! kill -0 "${WINE_ENV_SIM_PID[$n]}" 2>/dev/null || [ $((tries += 1)) -gt 100 ]; then
       echo "wine_env: zarq-sim for COM$n did not start:" >&2
       cat "$log" >&2
@@ -49,7 +57,6 @@ wine_env_sim() {
     fi
     sleep 0.1
   done
-  ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
 }
 
 wine_env_sim_stop() {
@@ -61,6 +68,8 @@ wine_env_sim_stop() {
 }
 
 wine_env_display() {
+  # Windows programs draw through Wine into this server, on Qt's windows platform.
+  unset QT_QPA_PLATFORM
   local fifo=$WINE_ENV_DIR/displayfd
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
@@ -80,8 +89,8 @@ wine_env_cleanup() {
     wine_env_sim_stop "$n"
   done
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
   fi
   if [ -n "$WINE_ENV_XVFB_PID" ]; then
     kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true

@@ -1,0 +1,113 @@
+// The Windows build's window under Wine, on Wine's own platform (the windows plugin, drawing
+// through Wine into an X server), against zarq-sim at 19200 bit/s behind COM3: it maps, its Chinese texts
+// have every character in the face they are drawn in, the rate scan finds the simulator,
+// "暂停" shows its reply and a settings read fills the dialog.
+
+#include "app/connect_dlg.h"
+#include "app/voice_ctl_dlg.h"
+#include "res/dialog_102.h"
+#include "res/dialog_129.h"
+#include "res/dialog_131.h"
+#include "settings/unified_set_dlg.h"
+#include "tests/support/modal_driver.h"
+#include "ui/message_box.h"
+#include "ui/song_faces.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTest>
+
+#include <memory>
+
+class WindowUnderWineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        SetMessageSink([this](MessageKind, const QString& text) { m_messages << text; });
+        m_window = std::make_unique<CVoiceCtlDlg>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanupTestCase() {
+        m_window.reset();
+        SetMessageSink({});
+    }
+
+    void chineseTextsHaveTheirGlyphs() {
+        QStringList faces = SongFaces();
+        faces << QStringLiteral("宋体");
+        int texts = 0;
+        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+            const QString text = Text(*widget);
+            if (!widget->isVisible() || text.isEmpty())
+                continue;
+            const QFontInfo info(widget->font());
+            QVERIFY2(faces.contains(info.family()), qPrintable(text + " in " + info.family()));
+            const QRawFont face = QRawFont::fromFont(widget->font());
+            for (const QChar c : text)
+                QVERIFY2(c.isSpace() || face.supportsCharacter(c),
+                         qPrintable(QStringLiteral("%1 of %2 in %3").arg(c, text, info.family())));
+            ++texts;
+        }
+        // The main window shows 28 texts.
+        QVERIFY2(texts >= 28, qPrintable(QString::number(texts)));
+    }
+
+    void scanFindsTheSimulator() {
+        const ModalDriver driver([](QDialog& shown) {
+            auto& dialog = static_cast<CConnectDlg&>(shown);
+            QComboBox* ports = dialog.Combo(IDC_PORT_LIST);
+            ports->setCurrentIndex(ports->findText(QStringLiteral("COM3")));
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("已连接 端口:COM3 波特率:19200"));
+    }
+
+    void pauseShowsItsReply() {
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("F0 01 05 09 FF "));
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 09 00 00 "));
+    }
+
+    void settingsReadFillsTheDialog() {
+        m_messages.clear();
+        QString rate, id;
+        const ModalDriver driver([&](QDialog& shown) {
+            auto& dialog = static_cast<CUnifiedSetDlg&>(shown);
+            QTest::mouseClick(dialog.Button(IDC_UNIFIED_READ), Qt::LeftButton);
+            rate = dialog.Combo(IDC_UNIFIED_BAUD)->currentText();
+            id = dialog.Edit(IDC_UNIFIED_DEV_ID)->text();
+            dialog.reject();
+        });
+        QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+        QCOMPARE(m_messages, QStringList{QStringLiteral("读取完成")});
+        QCOMPARE(rate, QStringLiteral("19200 BPS"));
+        QCOMPARE(id, QStringLiteral("1"));
+    }
+
+private:
+    static QString Text(const QWidget& widget) {
+        if (const auto* label = qobject_cast<const QLabel*>(&widget))
+            return label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+            return button->text();
+        if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
+            return group->title();
+        return {};
+    }
+
+    std::unique_ptr<CVoiceCtlDlg> m_window;
+    QStringList m_messages;
+};
+
+QTEST_MAIN(WindowUnderWineTest)
+#include "window_test.moc"
