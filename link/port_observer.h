@@ -25,8 +25,10 @@ public:
     virtual void PortWritten(std::span<const uint8_t> request, int sent, bool failed) = 0;
     // One ReadPort: the bytes it took from the driver (even when it then failed).
     virtual void PortRead(std::span<const uint8_t> received, bool failed) = 0;
-    // The bytes waiting in the input queue that a purge (or the open) is about to discard.
-    virtual void PortPurged(std::span<const uint8_t> dropped) = 0;
+    // The bytes waiting in the input queue that a purge (or the open) is about to discard;
+    // `note` says why when they were not simply waiting before a request: "late" (come while
+    // the line was kept quiet after an exchange without a valid reply).
+    virtual void PortPurged(std::span<const uint8_t> dropped, std::string_view note) = 0;
     // The failure that made PortLineLost() true; the transfer it ended is reported next.
     virtual void PortLineLost() = 0;
 };

@@ -7,6 +7,7 @@
 #include "port_backend.h"
 #include "port_observer.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ int g_openError = 0;
 // request. Unset otherwise.
 std::optional<std::chrono::steady_clock::time_point> g_lateReplyUntil;
 PortObserver* g_observer = nullptr;
+std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, until done
+// A line that never falls quiet (noise) is given up on after this many windows.
+constexpr int kMostQuietWindows = 10;
 
 void LineFailed() {
     const bool first = !g_lineLost;
@@ -50,7 +54,40 @@ template <class Discard> void ReportDiscarded(Discard discard) {
     std::vector<uint8_t> dropped;
     discard(&dropped);
     if (!dropped.empty())
-        g_observer->PortPurged(dropped);
+        g_observer->PortPurged(dropped, {});
+}
+
+void ReportDropped(std::span<const uint8_t> dropped, std::string_view note) {
+    if (g_observer != nullptr && !dropped.empty())
+        g_observer->PortPurged(dropped, note);
+}
+
+// Forgets everything the link learned about the line of the port that is going.
+void ForgetLine() {
+    g_lateReplyUntil.reset();
+    g_quietWindow.reset();
+}
+
+// KeepPortQuiet's wait: reads until a whole window passes with nothing, discarding.
+void WaitForQuiet() {
+    if (!g_quietWindow || !g_hPort)
+        return;
+    const auto window = *g_quietWindow;
+    g_quietWindow.reset();
+    // A read of n bytes waits n + 100 ms unless all n come.
+    const int n = std::max(1, static_cast<int>(window.count()) - 100);
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(n));
+    for (int round = 0; round < kMostQuietWindows; ++round) {
+        int received = 0;
+        const int count = g_hPort.m_backend->Read(buffer.data(), n, received);
+        ReportDropped(std::span(buffer.data(), static_cast<std::size_t>(received)), "late");
+        if (count < 0) {
+            LineFailed();
+            return;
+        }
+        if (received == 0)
+            return;
+    }
 }
 
 void DiscardQueues() {
@@ -104,7 +141,7 @@ int PortExists(int n) {
 int OpenPort(const char* path, int baud) {
     ReleasePort();
     g_lineLost = false;
-    g_lateReplyUntil.reset();
+    ForgetLine();
     if (path == nullptr)
         return 0;
     std::string device;
@@ -141,6 +178,7 @@ void PurgePort() {
 
 void ClosePort() {
     g_lineLost = false;
+    ForgetLine();
     if (!g_hPort)
         return;
     DiscardQueues();
@@ -158,6 +196,7 @@ void PauseLine(std::chrono::milliseconds duration) {
 int WritePort(const uint8_t* bytes, int n) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
+    WaitForQuiet();
     DiscardLateReply();
     int sent = 0;
     const int written = g_hPort.m_backend->Write(bytes, n, sent);
@@ -181,6 +220,15 @@ int ReadPort(uint8_t* buffer, int n) {
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
     return count;
+}
+
+void KeepPortQuiet(std::chrono::milliseconds window) {
+    if (g_hPort)
+        g_quietWindow = window;
+}
+
+void QuietPortLine() {
+    WaitForQuiet();
 }
 
 int ChangePortRate(int baud) {

@@ -47,11 +47,21 @@ void ClosePort();
 // their line time at the port's rate has passed), all within n + 100 ms. The count written
 // (0..n; short on time-out; n once all were queued, even if still being sent at the
 // deadline), or -1 when no port is open, the line hung up or the write failed.
+// First it keeps the line quiet when KeepPortQuiet asked for it.
 int WritePort(const uint8_t* bytes, int n);
 
 // Reads up to n bytes within n + 100 ms, returning as soon as n have come. The count read
 // (0..n; short on time-out), or -1 when no port is open, the line hung up or the read failed.
 int ReadPort(uint8_t* buffer, int n);
+
+// After an exchange without a valid reply, its answer may still come, late, and be taken for
+// the next request's. Asks that before the next write (or QuietPortLine) the line be quiet:
+// nothing arrived for `window` (and the port's extra reply time), what does arrive being
+// discarded as late. OpenPort and ClosePort forget the request.
+void KeepPortQuiet(std::chrono::milliseconds window);
+// Waits now for the quiet that KeepPortQuiet asked for, if any: before a program ends, so
+// that the next one does not take the late answer.
+void QuietPortLine();
 
 // True when the last failure of WritePort or ReadPort on the open port was a hang-up or an
 // I/O error (an adapter pulled, the far side gone), not a time-out. OpenPort and ClosePort

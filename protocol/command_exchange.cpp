@@ -3,6 +3,7 @@
 #include "link/serial_port.h"
 #include "modbus_rtu.h"
 #include "plain_frame.h"
+#include "quiet_line.h"
 
 CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
                                 const DeviceCommand& command, std::string_view segmentText) {
@@ -18,5 +19,9 @@ CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
     // line is the caller's to ask.
     WritePort(exchange.request.data(), static_cast<int>(exchange.request.size()));
     exchange.reply = modbus ? ReadModbusReply(exchange.request) : ReadPlainReply(command.huntTries);
+    // A Modbus broadcast (address 0) gets no reply by design.
+    EndExchange((modbus && address == 0) || (modbus ? !exchange.reply.empty()
+                                                    : IsShortReplyTo(exchange.request,
+                                                                     exchange.reply)));
     return exchange;
 }

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "link/serial_port.h"
 #include "plain_frame.h"
+#include "quiet_line.h"
 #include "reply_window.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@ template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer, uint8
     const ReplyWindow window(ReplyKind::Configuration);
     const int count = ReadPort(buffer.data(), static_cast<int>(N));
     const std::span received(buffer.data(), static_cast<std::size_t>(std::max(count, 0)));
-    return CheckWholeFrame(received, N, command) == FrameFault::None;
+    const bool whole = CheckWholeFrame(received, N, command) == FrameFault::None;
+    EndExchange(whole);
+    return whole;
 }
 
 void Send(const Bytes& frame) {

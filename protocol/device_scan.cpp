@@ -3,10 +3,14 @@
 #include "link/network_name.h"
 #include "link/serial_port.h"
 #include "plain_frame.h"
+#include "quiet_line.h"
 
 int ProbeDevice() {
     WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
-    return ReceiveProbeReply() ? 1 : 0;
+    const bool identified = ReceiveProbeReply();
+    // The scan's next rate reopens the port, which forgets the wait: it keeps its timing.
+    EndExchange(identified);
+    return identified ? 1 : 0;
 }
 
 namespace {

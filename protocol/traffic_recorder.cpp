@@ -113,8 +113,9 @@ public:
         FlushHangUp();
     }
 
-    void PortPurged(std::span<const uint8_t> dropped) override {
-        Emit(TrafficKind::Purge, Moment::Now(), Bytes(dropped.begin(), dropped.end()), {});
+    void PortPurged(std::span<const uint8_t> dropped, std::string_view note) override {
+        Emit(TrafficKind::Purge, Moment::Now(), Bytes(dropped.begin(), dropped.end()),
+             std::string(note));
     }
 
     void PortLineLost() override { m_hangUpPending = true; }

@@ -284,6 +284,24 @@ private slots:
         }
     }
 
+    // A reply that comes after its window closed is discarded before the next request: the
+    // next "暂停", which the device leaves unanswered, shows no reply.
+    void lateReplyIsNotTheNextRequests_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::newRow("普通") << kPlain;
+        QTest::newRow("ModBus RTU") << kModbus;
+    }
+    void lateReplyIsNotTheNextRequests() {
+        QFETCH(int, protocol);
+        ZarqDevice& device = ConnectTo({.extraDelay = 150ms});
+        Run(IDC_PAUSE, protocol, QString());
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+        device.SetFaults({.silent = true});
+        Run(IDC_PAUSE, protocol, QString());
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+        QVERIFY(device.WaitForReplies(1, 2s));
+    }
+
     // A write acknowledgement that came late after "暂停" waits in the input; a write that
     // the device then leaves unanswered must not take it for its own.
     void staleAcknowledgementIsNoWriteReply_data() {

@@ -218,6 +218,24 @@ TEST_F(ZarqctlTest, LogAppendsTheTrafficRecords) {
     }
 }
 
+// A run that got no valid reply waits out the late one before it ends, so that the next run,
+// against a device that does not answer it, does not take that reply for its own.
+TEST_F(ZarqctlTest, LateReplyDoesNotReachTheNextRun) {
+    ZarqDevice& device = m_ports.Add(1);
+    for (const bool modbus : {false, true}) {
+        SCOPED_TRACE(modbus);
+        device.SetFaults({.extraDelay = std::chrono::milliseconds(150)});
+        std::vector<std::string> args{"--port", "COM1", "--rate", "9600", "pause"};
+        if (modbus)
+            args.insert(args.begin(), "--modbus");
+        EXPECT_EQ(Zarqctl(args).exitStatus, 4);
+        device.SetFaults({.silent = true});
+        const ChildResult next = Zarqctl(args);
+        EXPECT_EQ(next.exitStatus, 4) << ::testing::PrintToString(next);
+        EXPECT_EQ(next.out.find("RX"), std::string::npos) << next.out;
+    }
+}
+
 struct UnusableLog {
     const char* name;
     std::string file; // in the COM folder; "" is the empty name itself

@@ -33,8 +33,8 @@ public:
     void PortRead(std::span<const uint8_t> received, bool failed) override {
         events.push_back("read " + Hex(received) + (failed ? " failed" : ""));
     }
-    void PortPurged(std::span<const uint8_t> dropped) override {
-        events.push_back("purged " + Hex(dropped));
+    void PortPurged(std::span<const uint8_t> dropped, std::string_view note) override {
+        events.push_back("purged " + Hex(dropped) + (note.empty() ? "" : " " + std::string(note)));
     }
     void PortLineLost() override { events.push_back("line lost"); }
 

@@ -169,21 +169,18 @@ TEST_F(TrafficSession, EveryStepIsOneLine) {
     Command(CommandProtocol::Plain, CMD_STOP);
     ExpectNewLines({"COM3 19200 TX F0 01 05 0A 00", "COM3 19200 RX none (<ms>)"});
 
-    // A reply that comes after the hunt gave up waits in the port: "prev", which writes
-    // without a purge, takes it for its own; the purge of "pause" drops the reply to "prev".
+    // A reply that comes after the hunt gave up waits in the port. After that failed
+    // exchange the line is kept quiet before the next request: "prev", which writes without
+    // a purge, discards the late reply first and takes only its own.
     m_device->SetFaults({.extraDelay = std::chrono::milliseconds(300)});
     const std::size_t replies = m_device->ReplyCount();
     Command(CommandProtocol::Plain, CMD_VOLUME_UP);
     AwaitQueuedReply(replies + 1, 6);
     m_device->SetFaults({});
     Command(CommandProtocol::Plain, CMD_PREV);
-    AwaitQueuedReply(replies + 2, 6);
-    Command(CommandProtocol::Plain, CMD_PAUSE);
     ExpectNewLines({"COM3 19200 TX F0 01 05 05 FB", "COM3 19200 RX none (<ms>)",
-                    "COM3 19200 TX F0 01 05 08 FE",
-                    "COM3 19200 RX F0 01 06 05 00 FC (<ms>, command 05 is not the request's 08)",
-                    "COM3 19200 PURGE 6 bytes: F0 01 06 08 00 FF", "COM3 19200 TX F0 01 05 09 FF",
-                    "COM3 19200 RX F0 01 06 09 00 00 (<ms>)"});
+                    "COM3 19200 PURGE 6 bytes: F0 01 06 05 00 FC (late)",
+                    "COM3 19200 TX F0 01 05 08 FE", "COM3 19200 RX F0 01 06 08 00 FF (<ms>)"});
 
     // Stray bytes are part of the reply on the line; a wrong sum and a wrong CRC are named.
     m_device->SetFaults({.strayBytes = 2, .corruptChecksum = true});
