@@ -4,9 +4,11 @@
 # - installer: setup.exe /S puts the program folder into Program Files, a Start-menu entry
 #   and an uninstall entry in place; the installed programs start; uninstall.exe /S removes
 #   all of it again;
-# - zip: unpacked into a folder with a Chinese name, its programs start.
-# "Start" means: the window maps under Xvfb (so Qt and its windows plugin loaded), and zarqctl
-# finds the simulator behind COM3, which no missing DLL would allow.
+# - zip: unpacked into a folder with a Chinese name, its programs start; a traffic log that
+#   cannot be opened is named in orvantis.exe's message as typed.
+# "Start" means: the window maps under Xvfb (so Qt and its windows plugin loaded) with its
+# traffic log created under a Chinese name, and zarqctl finds the simulator behind COM3,
+# which no missing DLL would allow.
 set -euo pipefail
 mode=$1
 . "$2"
@@ -25,9 +27,13 @@ drive_c=$WINEPREFIX/drive_c
 
 programs_start() {
   local folder=$1
-  (cd "$folder" && wine ./orvantis.exe >"$WINE_ENV_DIR/orvantis.log" 2>&1 &)
+  # Its traffic log under a Chinese name, created at start.
+  mkdir -p "$drive_c/用户"
+  (cd "$folder" && wine ./orvantis.exe --log 'C:\用户\通信记录.log' >"$WINE_ENV_DIR/orvantis.log" 2>&1 &)
   timeout 60 xdotool search --sync --onlyvisible --name 'ZARQ' >/dev/null \
     || fail "the window of $folder/orvantis.exe did not map: $(cat "$WINE_ENV_DIR/orvantis.log")"
+  [ -f "$drive_c/用户/通信记录.log" ] || fail "no traffic log C:\\用户\\通信记录.log"
+  rm "$drive_c/用户/通信记录.log"
   local found
   found=$(cd "$folder" && timeout 60 wine ./zarqctl.exe --port COM3 scan) \
     || fail "zarqctl.exe scan in $folder ended with status $?"
@@ -68,6 +74,13 @@ zip)
   mkdir -p "$folder"
   unzip -q "$package" -d "$folder"
   programs_start "$folder/$(basename "$package" .zip)"
+  # A log that cannot be opened is named as typed, and the program ends before its window.
+  status=0
+  said=$(cd "$folder/$(basename "$package" .zip)" &&
+    timeout 60 wine ./orvantis.exe --log 'C:\用户\无此文件夹\通信.log' 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 1 ] || fail "orvantis.exe with a log it cannot open ended with status $status"
+  [[ $said == *"'C:\用户\无此文件夹\通信.log'"* ]] || fail "the message does not name the log: $said"
+  echo "ok: a log under a Chinese name is created, one that cannot be is named as typed"
   ;;
 *)
   fail "usage: package_test.sh installer|zip WINE_ENV ZARQ_SIM PACKAGE"
