@@ -161,20 +161,10 @@ public:
 
     bool RateSetByServer() const override { return !m_telnet; }
 
-    bool PurgeReachesServer() const override { return m_telnet; }
-
     microseconds ExtraReplyTime() const override {
         return m_roundTrip + std::max<microseconds>(std::chrono::duration_cast<microseconds>(
                                                         LineTime(kPackingCharacters)),
                                                     kShortestPackingAllowance);
-    }
-
-    void DiscardUntil(Clock::time_point until, std::vector<uint8_t>* dropped) override {
-        while (ReceiveMore(until) >= 0 && Clock::now() < until) {
-        }
-        if (dropped != nullptr)
-            dropped->insert(dropped->end(), m_data.begin(), m_data.end());
-        m_data.clear();
     }
 
 private:

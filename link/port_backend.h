@@ -39,17 +39,6 @@ public:
     // What the port adds to the time a reply takes beyond the serial line: the network's
     // round trip and a server's packing; zero on a local port.
     virtual std::chrono::microseconds ExtraReplyTime() const { return {}; }
-    // True when Purge also empties the far side's queues up to now (an RFC 2217 server
-    // acknowledges its purge after every byte it sent before), so that no late reply can
-    // come after it.
-    virtual bool PurgeReachesServer() const { return false; }
-    // Discards what arrives until `until`; when `dropped` is given, the bytes go there. Only
-    // a port with an ExtraReplyTime is asked.
-    virtual void DiscardUntil(std::chrono::steady_clock::time_point until,
-                              std::vector<uint8_t>* dropped) {
-        (void)until;
-        (void)dropped;
-    }
 };
 
 // The error of a device that is a terminal of the system itself (the controlling terminal, a

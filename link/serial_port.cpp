@@ -29,10 +29,6 @@ std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
 int g_openError = 0;
-// After a read that timed out on a port with a network between it and the line, a late
-// reply may still be on its way: until then, nothing that arrives belongs to the next
-// request. Unset otherwise.
-std::optional<std::chrono::steady_clock::time_point> g_lateReplyUntil;
 PortObserver* g_observer = nullptr;
 std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, until done
 // A line that never falls quiet (noise) is given up on after this many windows.
@@ -64,7 +60,6 @@ void ReportDropped(std::span<const uint8_t> dropped, std::string_view note) {
 
 // Forgets everything the link learned about the line of the port that is going.
 void ForgetLine() {
-    g_lateReplyUntil.reset();
     g_quietWindow.reset();
 }
 
@@ -92,18 +87,6 @@ void WaitForQuiet() {
 
 void DiscardQueues() {
     ReportDiscarded([](std::vector<uint8_t>* dropped) { g_hPort.m_backend->Purge(dropped); });
-    if (g_hPort.m_backend->PurgeReachesServer())
-        g_lateReplyUntil.reset();
-}
-
-// Waits out and discards a late reply that may still come before the next request.
-void DiscardLateReply() {
-    if (!g_lateReplyUntil)
-        return;
-    const auto until = *g_lateReplyUntil;
-    g_lateReplyUntil.reset();
-    ReportDiscarded(
-        [&](std::vector<uint8_t>* dropped) { g_hPort.m_backend->DiscardUntil(until, dropped); });
 }
 
 // Closes the open port without a purge.
@@ -197,7 +180,6 @@ int WritePort(const uint8_t* bytes, int n) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
     WaitForQuiet();
-    DiscardLateReply();
     int sent = 0;
     const int written = g_hPort.m_backend->Write(bytes, n, sent);
     if (written < 0)
@@ -214,9 +196,6 @@ int ReadPort(uint8_t* buffer, int n) {
     const int count = g_hPort.m_backend->Read(buffer, n, received);
     if (count < 0)
         LineFailed();
-    const std::chrono::microseconds extra = g_hPort.m_backend->ExtraReplyTime();
-    if (count >= 0 && count < n && extra > std::chrono::microseconds::zero())
-        g_lateReplyUntil = std::chrono::steady_clock::now() + extra;
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
     return count;
@@ -243,6 +222,8 @@ int ChangePortRate(int baud) {
     if (changed == 0)
         return 0;
     g_portRate = baud;
+    // As a reopen does: an answer at the old rate comes garbled, if at all.
+    g_quietWindow.reset();
     if (g_observer != nullptr)
         g_observer->PortOpened(g_portPath, note, baud);
     DiscardQueues();

@@ -72,8 +72,9 @@ bool PortLineLost();
 void PauseLine(std::chrono::milliseconds duration);
 
 // Sets the open port to `baud` without closing it, where its kind allows (an RFC 2217
-// server), and discards both queues as an open does: 1 when done, 0 when the port must be
-// opened anew for another rate (a local port, raw TCP), -1 when the line was lost.
+// server), and as an open does discards both queues and forgets KeepPortQuiet's request:
+// 1 when done, 0 when the port must be opened anew for another rate (a local port, raw
+// TCP), -1 when the line was lost.
 int ChangePortRate(int baud);
 
 // True when the open port's rate is the server's (raw TCP): no rate can be set or scanned.

@@ -8,7 +8,8 @@
 int ProbeDevice() {
     WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
     const bool identified = ReceiveProbeReply();
-    // The scan's next rate reopens the port, which forgets the wait: it keeps its timing.
+    // The scan's next rate reopens the port or changes its rate, which forgets the wait: it
+    // keeps its timing.
     EndExchange(identified);
     return identified ? 1 : 0;
 }
