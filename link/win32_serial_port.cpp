@@ -32,16 +32,42 @@ bool RateClose(DWORD actual, int wanted) {
     return difference * 50 <= wanted;
 }
 
-// 8-N-1 at `baud`; flow control, DTR/RTS handling and the special characters stay as the
-// driver reports them. True when the driver took it and reports the rate back within 2 %.
-bool ApplyLineSettings(HANDLE port, int baud) {
+// The settings a port had at open, set back when it closes so other programs find them.
+struct FoundSettings {
+    DCB dcb{};
+    COMMTIMEOUTS timeouts{};
+    bool hasDcb = false;
+    bool hasTimeouts = false;
+};
+
+FoundSettings ReadFoundSettings(HANDLE port) {
+    FoundSettings found;
+    found.dcb.DCBlength = sizeof found.dcb;
+    // On failure the zeroed fields are applied, and refused.
+    found.hasDcb = GetCommState(port, &found.dcb) != FALSE;
+    found.hasTimeouts = GetCommTimeouts(port, &found.timeouts) != FALSE;
+    return found;
+}
+
+// Keeps the error of the call that failed, which the open reports.
+void RestoreFoundSettings(HANDLE port, FoundSettings& found) {
+    const DWORD error = GetLastError();
+    if (found.hasDcb)
+        SetCommState(port, &found.dcb);
+    if (found.hasTimeouts)
+        SetCommTimeouts(port, &found.timeouts);
+    SetLastError(error);
+}
+
+// 8-N-1 at `baud` on the settings found; flow control, DTR/RTS handling and the special
+// characters stay as the driver reported them. True when the driver took it and reports the
+// rate back within 2 %.
+bool ApplyLineSettings(HANDLE port, const FoundSettings& found, int baud) {
     if (baud <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(port, &dcb); // on failure the zeroed fields are applied, and refused
+    DCB dcb = found.dcb;
     dcb.BaudRate = static_cast<DWORD>(baud);
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -59,12 +85,16 @@ bool ApplyLineSettings(HANDLE port, int baud) {
 
 class Win32SerialPort final : public PortBackend {
 public:
-    Win32SerialPort(UniqueHandle port, int baud) : m_port(std::move(port)), m_baud(baud) {
+    Win32SerialPort(UniqueHandle port, int baud, const FoundSettings& found)
+        : m_port(std::move(port)), m_baud(baud), m_found(found) {
         // Line times and pauses are a few milliseconds: the default tick of 15.6 ms would
         // stretch every wait for a request to leave.
         timeBeginPeriod(1);
     }
-    ~Win32SerialPort() override { timeEndPeriod(1); }
+    ~Win32SerialPort() override {
+        RestoreFoundSettings(m_port.Get(), m_found);
+        timeEndPeriod(1);
+    }
 
     int Write(const uint8_t* bytes, int n, int& sent) override {
         const Clock::time_point start = Clock::now();
@@ -152,6 +182,7 @@ private:
 
     UniqueHandle m_port;
     int m_baud;
+    FoundSettings m_found;
 };
 
 } // namespace
@@ -162,12 +193,15 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
         error = static_cast<int>(GetLastError());
         return nullptr;
     }
+    FoundSettings found = ReadFoundSettings(port.Get());
     SetCommTimeouts(port.Get(), const_cast<COMMTIMEOUTS*>(&kTimeouts)); // a failure is ignored
-    if (!ApplyLineSettings(port.Get(), baud) || !SetupComm(port.Get(), kInputQueue, kOutputQueue)) {
+    if (!ApplyLineSettings(port.Get(), found, baud) ||
+        !SetupComm(port.Get(), kInputQueue, kOutputQueue)) {
+        RestoreFoundSettings(port.Get(), found);
         error = static_cast<int>(GetLastError());
         return nullptr;
     }
-    return std::make_unique<Win32SerialPort>(std::move(port), baud);
+    return std::make_unique<Win32SerialPort>(std::move(port), baud, found);
 }
 
 void SleepOnLine(std::chrono::milliseconds duration) {

@@ -52,9 +52,16 @@ private slots:
             qPrintable(said));
     }
 
+    void writableFileIsCreatedAtStart_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ASCII name") << QStringLiteral("traffic.log");
+        // The name reaches the file system as typed, in UTF-8.
+        QTest::newRow("Chinese name") << QStringLiteral("通信 记录.log");
+    }
     void writableFileIsCreatedAtStart() {
+        QFETCH(QString, file);
         const QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("traffic.log"));
+        const QString path = dir.filePath(file);
         QProcess* program = Start(this, {QStringLiteral("--log"), path});
         QVERIFY(program->waitForStarted(kBound));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kBound);
