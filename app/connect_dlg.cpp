@@ -8,6 +8,7 @@
 #include "link/serial_port.h"
 #include "res/dialog_131.h"
 #include "ui/message_box.h"
+#include "ui/template_combo.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,7 +63,7 @@ QString ToQString(const std::string& text) {
 
 CConnectDlg::CConnectDlg(QWidget* parent)
     : TemplateDialog(kDialog131, parent), m_cbPort(Combo(IDC_PORT_LIST)),
-      m_cbAddress(new QComboBox(this)), m_deviceLine(MakeInfoLine(this)),
+      m_cbAddress(new TemplateCombo(this, false)), m_deviceLine(MakeInfoLine(this)),
       m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
     MakeAddressBox();
@@ -71,6 +72,10 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     connect(Button(IDC_PORT_OK), &QPushButton::clicked, this, &CConnectDlg::OnOK);
     connect(Button(IDC_PORT_CANCEL), &QPushButton::clicked, this, &CConnectDlg::OnCancel);
     connect(m_cbPort, &QComboBox::currentIndexChanged, this, &CConnectDlg::ShowSelectedDevice);
+    // The choice made last wins: a port picked or typed in the list leaves the address box
+    // empty (its remembered addresses stay in its list), so "确定" opens that port.
+    connect(m_cbPort, &QComboBox::activated, this, &CConnectDlg::ClearAddress);
+    connect(m_cbPort->lineEdit(), &QLineEdit::textEdited, this, &CConnectDlg::ClearAddress);
     FillPortList();
     m_cbPort->setFocus();
 }
@@ -97,8 +102,6 @@ void CConnectDlg::MakeAddressBox() {
     auto* label = new QLabel(tr("地址:"), this);
     label->setGeometry(kAddressLabel);
     m_cbAddress->setGeometry(kAddressBox);
-    m_cbAddress->setEditable(true);
-    m_cbAddress->setInsertPolicy(QComboBox::NoInsert);
     m_cbAddress->setItemDelegate(new FixedHeightDelegate(m_cbAddress));
     m_cbAddress->addItems(RememberedAddresses());
     m_cbAddress->lineEdit()->setPlaceholderText(tr("rfc2217://主机:端口"));
@@ -109,6 +112,11 @@ void CConnectDlg::MakeAddressBox() {
     connect(m_cbAddress, &QComboBox::editTextChanged, this, &CConnectDlg::UpdateOkButton);
     setTabOrder(m_cbPort, m_cbAddress);
     setTabOrder(m_cbAddress, Button(IDC_PORT_OK));
+}
+
+void CConnectDlg::ClearAddress() {
+    m_cbAddress->setCurrentIndex(-1);
+    m_cbAddress->clearEditText();
 }
 
 void CConnectDlg::UpdateOkButton() {
@@ -195,7 +203,8 @@ QString CConnectDlg::AccessText(const PortDescription& port) {
 }
 
 void CConnectDlg::OnOK() {
-    // A typed address is the choice; of the COM list only an entry names a port.
+    // Text in the address box is the choice (picking a port empties it); of the COM list
+    // only an entry names a port.
     const QString address = m_cbAddress->currentText().trimmed();
     if (!address.isEmpty()) {
         if (const QString error = AddressError(address); !error.isEmpty()) {

@@ -17,7 +17,8 @@ public:
     // selection or a valid address.
     QString m_strPort;
     QComboBox* m_cbPort;
-    // The network address: typed, or one of the last used. Text here is the choice.
+    // The network address: typed, or one of the last used. Text here is the choice; picking
+    // a port in m_cbPort empties it.
     QComboBox* m_cbAddress;
 
     // The device behind a port: "COM1: /dev/ttyUSB0", its link target and USB product.
@@ -31,6 +32,7 @@ public:
 private:
     void FillPortList();
     void MakeAddressBox();
+    void ClearAddress();
     void UpdateOkButton();
     void ShowSelectedDevice();
     // Below the template's controls, which keep their places; the dialog grows to fit.

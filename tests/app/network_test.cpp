@@ -78,6 +78,30 @@ private slots:
         QCOMPARE(device.StoredConfig().bytes[kBaudCode], *BaudCodeFromRate(19200));
     }
 
+    // The address used last is offered again, yet a port picked in the list afterwards is
+    // the choice: the box is emptied and keeps the address in its list.
+    void aPortPickedAfterTheAddressIsOpened() {
+        m_ports->Add(1);
+        m_ports->Add(2);
+        const QString address = QStringLiteral("tcp://127.0.0.1:1");
+        RememberAddress(address);
+        RememberPort(address);
+        QString offered;
+        QString afterPick;
+        QStringList kept;
+        Connect([&](CConnectDlg& dialog) {
+            offered = dialog.m_cbAddress->currentText();
+            QTest::keyClick(dialog.m_cbPort, Qt::Key_Down); // COM2 picked, then COM1
+            QTest::keyClick(dialog.m_cbPort, Qt::Key_Up);
+            afterPick = dialog.m_cbAddress->currentText();
+            kept = {dialog.m_cbAddress->itemText(0)};
+        });
+        QCOMPARE(offered, address);
+        QCOMPARE(afterPick, QString());
+        QCOMPARE(kept, QStringList{address});
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+    }
+
     // A bad address keeps the dialog open with the reason; one nobody answers is named
     // with why.
     void badAndUnreachableAddressesAreTold() {
