@@ -1,5 +1,6 @@
 // The serial port on a POSIX system: a terminal device through termios2, poll and ioctl.
 
+#include "line_drain.h"
 #include "line_settings.h"
 #include "port_backend.h"
 #include "port_io.h"
@@ -15,8 +16,6 @@ namespace {
 
 using Clock = PortIo::Clock;
 
-constexpr int kBitsPerByte = 10; // start, 8 data, stop
-constexpr auto kShortestDrainWait = std::chrono::microseconds(100);
 
 Clock::time_point TransferDeadline(PortIo& io, int n) {
     return io.Now() + std::chrono::milliseconds(n) + std::chrono::milliseconds(100);
@@ -74,7 +73,9 @@ public:
             return io.Write(m_fd.Fd(), bytes + done, static_cast<std::size_t>(n - done));
         });
         if (written == n)
-            WaitUntilSent(io, n, start, deadline);
+            WaitUntilSent(
+                n, m_baud, start, deadline, [&] { return io.OutputQueued(m_fd.Fd()); },
+                [&] { return io.Now(); }, [&](Clock::duration wait) { io.Sleep(wait); });
         return written;
     }
 
@@ -97,29 +98,6 @@ public:
     int Fd() const override { return m_fd.Fd(); }
 
 private:
-    Clock::duration LineTime(int bytes) const {
-        if (m_baud <= 0 || bytes <= 0)
-            return kShortestDrainWait;
-        const auto time = std::chrono::microseconds(static_cast<long long>(bytes) * kBitsPerByte *
-                                                    1'000'000 / m_baud);
-        return std::max<Clock::duration>(time, kShortestDrainWait);
-    }
-
-    // write() returns once the bytes are queued in the kernel; a reply window must not start
-    // while the request is still on the wire. The driver's count leaves out what an adapter
-    // holds in its own buffer, and no byte leaves sooner than its line time, so both are awaited.
-    void WaitUntilSent(PortIo& io, int n, Clock::time_point start, Clock::time_point deadline) {
-        const Clock::time_point onTheWire = start + LineTime(n);
-        for (;;) {
-            const int queued = io.OutputQueued(m_fd.Fd());
-            const Clock::time_point now = io.Now();
-            const Clock::duration wait = queued > 0 ? LineTime(queued) : onTheWire - now;
-            if (wait <= Clock::duration::zero() || now >= deadline)
-                return;
-            io.Sleep(std::min<Clock::duration>(wait, deadline - now));
-        }
-    }
-
     // Reads what the driver holds before a flush discards it.
     void TakeQueuedInput(PortIo& io, std::vector<uint8_t>& bytes) {
         const int queued = io.InputQueued(m_fd.Fd());

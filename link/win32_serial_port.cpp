@@ -1,5 +1,6 @@
 // The serial port on Windows: a COM device through the Win32 communications API.
 
+#include "line_drain.h"
 #include "port_backend.h"
 #include "win32_handle.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBitsPerByte = 10; // start, 8 data, stop
-constexpr auto kShortestDrainWait = std::chrono::microseconds(100);
 constexpr DWORD kInputQueue = 102400;
 constexpr DWORD kOutputQueue = 512;
 
@@ -105,7 +104,10 @@ public:
         if (!done)
             return Failed();
         if (sent == n)
-            WaitUntilSent(n, start, deadline);
+            WaitUntilSent(
+                n, m_baud, start, deadline, [&] { return QueuedBytes(&COMSTAT::cbOutQue); },
+                [] { return Clock::now(); },
+                [](Clock::duration wait) { std::this_thread::sleep_for(wait); });
         return sent;
     }
 
@@ -142,29 +144,6 @@ private:
         if (!ClearCommError(m_port.Get(), nullptr, &status))
             return -1;
         return static_cast<int>(status.*queue);
-    }
-
-    Clock::duration LineTime(int bytes) const {
-        if (bytes <= 0)
-            return kShortestDrainWait;
-        const auto time = std::chrono::microseconds(static_cast<long long>(bytes) * kBitsPerByte *
-                                                    1'000'000 / m_baud);
-        return std::max<Clock::duration>(time, kShortestDrainWait);
-    }
-
-    // WriteFile returns once the driver has the bytes; a reply window must not start while
-    // the request is still on the wire. The driver's output queue leaves out what an adapter
-    // holds in its own buffer, and no byte leaves sooner than its line time, so both are awaited.
-    void WaitUntilSent(int n, Clock::time_point start, Clock::time_point deadline) {
-        const Clock::time_point onTheWire = start + LineTime(n);
-        for (;;) {
-            const int queued = QueuedBytes(&COMSTAT::cbOutQue);
-            const Clock::time_point now = Clock::now();
-            const Clock::duration wait = queued > 0 ? LineTime(queued) : onTheWire - now;
-            if (wait <= Clock::duration::zero() || now >= deadline)
-                return;
-            std::this_thread::sleep_for(std::min<Clock::duration>(wait, deadline - now));
-        }
     }
 
     // Reads what the driver holds before a purge discards it; those bytes are there, so the
