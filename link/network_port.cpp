@@ -46,15 +46,12 @@ public:
     int Prepare(microseconds connectTime) {
         if (!m_telnet) {
             m_roundTrip = connectTime;
+            // What comes meanwhile stays for the open's purge, which reports it.
             const Clock::time_point deadline = Clock::now() + kRefusalWait;
-            std::vector<uint8_t> early; // a refusal's text; the open's purge would drop it
-            for (;;) {
-                const int got = m_socket.Receive(early, deadline);
-                if (got < 0)
+            while (Clock::now() < deadline)
+                if (ReceiveMore(deadline) < 0)
                     return 0;
-                if (got == 0 && Clock::now() >= deadline)
-                    return 1;
-            }
+            return 1;
         }
         std::vector<uint8_t> request = m_receiver.Greeting();
         const std::vector<uint8_t> rate = EncodeSetBaudRate(static_cast<uint32_t>(m_baud));
@@ -116,11 +113,11 @@ public:
             received += take;
             if (received == n)
                 return n;
-            const int got = ReceiveMore(deadline);
-            if (got < 0)
-                return -1;
-            if (got == 0 && Clock::now() >= deadline)
+            // Checked on every pass: a server that never pauses must not hold the read.
+            if (Clock::now() >= deadline)
                 return received;
+            if (ReceiveMore(deadline) < 0)
+                return -1;
         }
     }
 
@@ -133,7 +130,9 @@ public:
                 AwaitReplies({ComPortCommand::PurgeData}, Clock::now() + AcknowledgementBound(),
                              nullptr);
         } else {
-            while (ReceiveMore(Clock::now()) > 0) {
+            // What is here now, within the same bound: a server that never pauses ends it.
+            const Clock::time_point deadline = Clock::now() + AcknowledgementBound();
+            while (Clock::now() < deadline && ReceiveMore(Clock::now()) > 0) {
             }
         }
         if (dropped != nullptr)
@@ -161,13 +160,14 @@ public:
 
     bool RateSetByServer() const override { return !m_telnet; }
 
-    microseconds ExtraReplyTime() const override {
+private:
+    // What a reply takes beyond the serial line: the round trip and the server's packing.
+    microseconds ExtraReplyTime() const {
         return m_roundTrip + std::max<microseconds>(std::chrono::duration_cast<microseconds>(
                                                         LineTime(kPackingCharacters)),
                                                     kShortestPackingAllowance);
     }
 
-private:
     Clock::duration LineTime(int bytes) const {
         return microseconds(static_cast<long long>(bytes) * kBitsPerByte * 1'000'000 /
                             std::max(m_baud, 1));
@@ -232,13 +232,10 @@ private:
             }
             if (commands.empty())
                 return 1;
-            if (m_receiver.ComPortRefused())
+            if (m_receiver.ComPortRefused() || Clock::now() >= deadline)
                 return 0;
-            const int got = ReceiveMore(deadline);
-            if (got < 0)
+            if (ReceiveMore(deadline) < 0)
                 return -1;
-            if (got == 0 && Clock::now() >= deadline)
-                return 0;
         }
     }
 

@@ -36,9 +36,6 @@ public:
     }
     // True when the rate is not the port's to set (a raw TCP server keeps its own).
     virtual bool RateSetByServer() const { return false; }
-    // What the port adds to the time a reply takes beyond the serial line: the network's
-    // round trip and a server's packing; zero on a local port.
-    virtual std::chrono::microseconds ExtraReplyTime() const { return {}; }
 };
 
 // The error of a device that is a terminal of the system itself (the controlling terminal, a

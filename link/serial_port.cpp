@@ -234,10 +234,6 @@ bool PortRateSetByServer() {
     return g_hPort && g_hPort.m_backend->RateSetByServer();
 }
 
-std::chrono::microseconds PortExtraReplyTime() {
-    return g_hPort ? g_hPort.m_backend->ExtraReplyTime() : std::chrono::microseconds::zero();
-}
-
 int LastOpenError() {
     return g_openError;
 }

@@ -80,10 +80,6 @@ int ChangePortRate(int baud);
 // True when the open port's rate is the server's (raw TCP): no rate can be set or scanned.
 bool PortRateSetByServer();
 
-// What the open port adds to each reply window beyond a local serial line: a network port's
-// round trip, measured at connect, and its server's packing allowance; zero otherwise.
-std::chrono::microseconds PortExtraReplyTime();
-
 // The error of the last OpenPort that failed (the observer's `error`), 0 after one that
 // succeeded.
 int LastOpenError();

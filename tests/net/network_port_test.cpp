@@ -242,21 +242,34 @@ TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
     }
 }
 
+// A listening socket on 127.0.0.1 with a queue of `backlog`; `address` gets its port.
+UniqueFd ListenOnLoopback(sockaddr_in& address, int backlog) {
+    UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    address = LoopbackAddress(0);
+    socklen_t size = sizeof address;
+    if (bind(listener.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Fd(), backlog) != 0 ||
+        getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return {};
+    return listener;
+}
+
+std::string RawName(const sockaddr_in& address) {
+    return "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
 // A server whose queue of connections is full never answers the handshake: the open gives
 // up after its 2 s.
 TEST(NetworkPortOpen, AConnectThatHangsEndsAfterItsTimeOut) {
-    UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener.Fd(), 0), 0);
-    ASSERT_EQ(getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    sockaddr_in address{};
+    const UniqueFd listener = ListenOnLoopback(address, 0);
+    ASSERT_TRUE(listener);
     std::vector<UniqueFd> waiting; // fill the queue, never accepted
     for (int i = 0; i < 4; ++i) {
         waiting.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         connect(waiting.back().Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
-    const std::string name = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string name = RawName(address);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenPort(name.c_str(), 9600), 0);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -265,19 +278,82 @@ TEST(NetworkPortOpen, AConnectThatHangsEndsAfterItsTimeOut) {
     EXPECT_EQ(PortErrorText(LastOpenError()), "no connection within 2 s");
 }
 
+// A raw TCP server that greets its one client with `greeting` and then, with `babble`,
+// sends without a pause until the client closes the connection.
+class TalkingServer {
+public:
+    TalkingServer(std::vector<uint8_t> greeting, bool babble)
+        : m_listener(ListenOnLoopback(m_address, 1)),
+          m_thread([this, greeting = std::move(greeting), babble] { Serve(greeting, babble); }) {}
+    ~TalkingServer() { m_thread.join(); }
+    std::string Name() const { return RawName(m_address); }
+
+private:
+    void Serve(const std::vector<uint8_t>& greeting, bool babble) {
+        pollfd entry{m_listener.Fd(), POLLIN, 0};
+        if (poll(&entry, 1, 5000) != 1)
+            return;
+        const UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (send(client.Fd(), greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0)
+            return;
+        const std::vector<uint8_t> noise(1 << 18, 0x55); // faster than a client takes it
+        if (babble)
+            while (send(client.Fd(), noise.data(), noise.size(), MSG_NOSIGNAL) > 0) {
+            }
+        else
+            for (char byte = 0; recv(client.Fd(), &byte, 1, 0) > 0;) {
+            }
+    }
+
+    sockaddr_in m_address{};
+    UniqueFd m_listener;
+    std::thread m_thread;
+};
+
+// What a server sends at once on the connection is reported by the open's purge.
+TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
+    const TalkingServer server({0x48, 0x49, 0x0D}, false);
+    const LogLines log;
+    ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
+    ClosePort();
+    ASSERT_GE(log.lines.size(), 2u);
+    const std::string purge = log.lines[1].substr(log.lines[1].find(' ') + 1);
+    EXPECT_EQ(purge, server.Name() + " 9600 PURGE 3 bytes: 48 49 0D");
+}
+
+// A server that never pauses holds neither the open's wait and purge nor an exchange.
+TEST(NetworkPortOpen, AServerThatNeverPausesHoldsNoOperation) {
+    const TalkingServer server({}, true);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
+    const CommandExchange exchange =
+        ExchangeCommand(CommandProtocol::Plain, 1, *FindDeviceCommand(CMD_PLAY), "3");
+    EXPECT_FALSE(exchange.request.empty());
+    ClosePort();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
 
 // Every reply window widens by the round trip measured at connect; a late reply is never
-// taken for the next request's.
+// taken for the next request's. Without the widening, a 100 ms round trip would end every
+// window before its reply.
 TEST_P(OverADelayingNetwork, EveryOperationSucceedsAndTheScanFindsTheRate) {
     StartDevice(AtRate(19200));
     DelayProxy proxy(m_server->Rfc2217Port(), milliseconds(GetParam()));
     ASSERT_NE(proxy.Port(), 0);
     const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());
+    const LogLines log;
     const ScanResult result = ScanDeviceRate(name);
     EXPECT_EQ(result.outcome, ScanOutcome::Connected);
     EXPECT_EQ(result.rate, 19200);
-    EXPECT_GE(PortExtraReplyTime(), milliseconds(2 * GetParam()));
+    // The round trip the OPEN line tells is the one measured: at least twice the delay.
+    ASSERT_FALSE(log.lines.empty());
+    std::smatch roundTrip;
+    ASSERT_TRUE(
+        std::regex_search(log.lines[0], roundTrip, std::regex("round trip (\\d+)\\.\\d ms")))
+        << log.lines[0];
+    EXPECT_GE(std::stoi(roundTrip[1].str()), 2 * GetParam()) << log.lines[0];
     for (const CommandProtocol protocol : {CommandProtocol::Plain, CommandProtocol::ModbusRtu}) {
         for (const uint8_t code : {CMD_PLAY, CMD_PREV, CMD_PAUSE, CMD_MP3_OFF}) {
             const CommandExchange exchange =
