@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     ZarqOptions options;
     options.rate = kRate;
-    options.emulateLineTime = true;
     BenchDevice bench(options);
     const QTemporaryDir logDir;
     const std::string logPath = logDir.filePath(QStringLiteral("traffic.log")).toStdString();

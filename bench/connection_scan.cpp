@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ZarqOptions options;
     options.rate = 115200;
-    options.emulateLineTime = true;
     BenchDevice bench(options);
     if (!bench.Ok()) {
         std::fprintf(stderr, "cannot set up the simulated device\n");

@@ -75,7 +75,6 @@ void Report(const char* what, const Path& path, const Path& local) {
 ZarqOptions Device(int rate) {
     ZarqOptions options;
     options.rate = rate;
-    options.emulateLineTime = true;
     return options;
 }
 

@@ -40,7 +40,6 @@ int main() {
     for (const int rate : {9600, 115200}) {
         ZarqOptions options;
         options.rate = rate;
-        options.emulateLineTime = true;
         ZarqDevice device(options);
         if (!device.Start() || OpenPort(device.SlavePath().c_str(), rate) != 1) {
             std::fprintf(stderr, "cannot set up the simulated device\n");

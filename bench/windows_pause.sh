@@ -17,7 +17,7 @@ windows=$build/windows-core/tests/windows/bench_pause_exchange.exe
 export ORVANTIS_PORT_DIR=$WINEPREFIX/../bench-ports
 mkdir -p "$ORVANTIS_PORT_DIR"
 for rate in 9600 115200; do
-  "$build/sim/zarq-sim" --link "$ORVANTIS_PORT_DIR/COM1" --rate "$rate" --line-time \
+  "$build/sim/zarq-sim" --link "$ORVANTIS_PORT_DIR/COM1" --rate "$rate" \
     >"$ORVANTIS_PORT_DIR/sim.log" 2>&1 &
   sim=$!
   until grep -q '^zarq-sim ready:' "$ORVANTIS_PORT_DIR/sim.log"; do sleep 0.1; done

@@ -56,9 +56,10 @@ struct ZarqOptions {
     std::optional<ConfigBlock> storedConfig;
     bool garbageAtWrongRate = false;
     // Delays each reply by the line time of request and reply at the active rate (10 bits
-    // a byte) plus the turnaround.
-    bool emulateLineTime = false;
-    std::chrono::milliseconds turnaround{0};
+    // a byte) plus the turnaround, as a real unit on a real line: the tool takes whatever
+    // arrives before its request has left as stale, so an instant answer would be lost.
+    bool emulateLineTime = true;
+    std::chrono::milliseconds turnaround{5};
     FaultSwitches faults;
     // Frames() keeps the newest this many frames; FrameCount() and WaitForFrames count all.
     std::size_t frameRecordLimit = 64;

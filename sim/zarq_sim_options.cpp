@@ -20,7 +20,7 @@ struct Option {
 
 constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
 
-constexpr std::array<Option, 16> kOptions{{
+constexpr std::array<Option, 15> kOptions{{
     {"--rate", "BPS", 4800, 115200,
      [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
      "4800/9600/14400/19200/38400/57600/115200 (9600)"},
@@ -30,11 +30,9 @@ constexpr std::array<Option, 16> kOptions{{
     {"--garbage-at-wrong-rate", "", 0, 0,
      [](SimCommandLine& l, long long) { l.device.garbageAtWrongRate = true; },
      "answer at other rates with scrambled bytes"},
-    {"--line-time", "", 0, 0, [](SimCommandLine& l, long long) { l.device.emulateLineTime = true; },
-     "delay replies by their line time (10 bits a byte)"},
     {"--turnaround", "MS", 0, 10'000,
      [](SimCommandLine& l, long long v) { l.device.turnaround = kMs(v); },
-     "with --line-time: MS more before each reply"},
+     "MS between a request's end on the line and its reply (5)"},
     {"--silent", "", 0, 0, [](SimCommandLine& l, long long) { l.device.faults.silent = true; },
      "fault: receive but never answer"},
     {"--stray", "N", 0, kMaxFillerBytes,

@@ -113,7 +113,6 @@ private slots:
         m_window->ShowTrafficLogAction()->trigger();
         ZarqOptions options;
         options.rate = 19200;
-        options.emulateLineTime = true;
         ZarqDevice& device = m_ports->Add(1, options);
         Connect();
         m_window->Edit(IDC_SEGMENT)->setText(QStringLiteral("3"));

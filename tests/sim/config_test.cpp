@@ -127,7 +127,6 @@ TEST_F(DeviceTest, ConfigurationCommandsAnswerOnlyAtAddressZero) {
 TEST_F(DeviceTest, SlowLineWriteGetsItsAcknowledgement) {
     ZarqOptions options;
     options.rate = 4800;
-    options.emulateLineTime = true;
     options.turnaround = std::chrono::milliseconds(45);
     StartDevice(options);
     ASSERT_TRUE(Open(4800));

@@ -150,7 +150,6 @@ TEST_F(DeviceTest, GarbageAtWrongRateIsNoIdentification) {
 
 TEST_F(DeviceTest, LineTimeDelaysTheReply) {
     ZarqOptions options;
-    options.emulateLineTime = true;
     options.turnaround = std::chrono::milliseconds(150);
     StartDevice(options);
     ASSERT_TRUE(Open(9600));
@@ -180,7 +179,6 @@ protected:
 
     void StartLateDevice() {
         ZarqOptions options;
-        options.emulateLineTime = true;
         options.turnaround = std::chrono::milliseconds(130);
         options.garbageAtWrongRate = GetParam().garbageAtWrongRate;
         options.log = [this](std::string_view line) {
