@@ -130,13 +130,16 @@ public:
                 AwaitReplies({ComPortCommand::PurgeData}, Clock::now() + AcknowledgementBound(),
                              nullptr);
         } else {
-            // What is here now, within the same bound: a server that never pauses ends it.
-            const Clock::time_point deadline = Clock::now() + AcknowledgementBound();
-            while (Clock::now() < deadline && ReceiveMore(Clock::now()) > 0) {
-            }
+            ReceiveWhatIsHere();
         }
         if (dropped != nullptr)
             dropped->insert(dropped->end(), m_data.begin(), m_data.end());
+        m_data.clear();
+    }
+
+    void TakeArrived(std::vector<uint8_t>& bytes) override {
+        ReceiveWhatIsHere();
+        bytes.insert(bytes.end(), m_data.begin(), m_data.end());
         m_data.clear();
     }
 
@@ -190,6 +193,13 @@ private:
         const int sent = m_socket.Send(bytes.data(), static_cast<int>(bytes.size()),
                                        Clock::now() + milliseconds(100));
         return sent == static_cast<int>(bytes.size()) ? sent : -1;
+    }
+
+    // What is here now, within the acknowledgement's bound: a server that never pauses ends it.
+    void ReceiveWhatIsHere() {
+        const Clock::time_point deadline = Clock::now() + AcknowledgementBound();
+        while (Clock::now() < deadline && ReceiveMore(Clock::now()) > 0) {
+        }
     }
 
     // One receive until `deadline`: its data go to m_data, negotiation is answered at once.

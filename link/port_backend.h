@@ -23,6 +23,8 @@ public:
     virtual int Read(uint8_t* buffer, int n, int& received) = 0;
     // Discards both queues; when `dropped` is given, the input that was discarded goes there.
     virtual void Purge(std::vector<uint8_t>* dropped) = 0;
+    // Appends to `bytes` what has arrived and waits to be read, without waiting for more.
+    virtual void TakeArrived(std::vector<uint8_t>& bytes) = 0;
     // The POSIX descriptor behind the port, or -1 where there is none.
     virtual int Fd() const { return -1; }
 

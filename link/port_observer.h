@@ -27,7 +27,9 @@ public:
     virtual void PortRead(std::span<const uint8_t> received, bool failed) = 0;
     // The bytes waiting in the input queue that a purge (or the open) is about to discard;
     // `note` says why when they were not simply waiting before a request: "late" (come while
-    // the line was kept quiet after an exchange without a valid reply).
+    // the line was kept quiet after an exchange without a valid reply), "stale" (there by the
+    // time a request left, so no answer to it), "echo" (the request's own bytes given back
+    // by the line; the first one's note also says that the line echoes).
     virtual void PortPurged(std::span<const uint8_t> dropped, std::string_view note) = 0;
     // The failure that made PortLineLost() true; the transfer it ended is reported next.
     virtual void PortLineLost() = 0;

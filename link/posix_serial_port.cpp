@@ -90,21 +90,20 @@ public:
 
     void Purge(std::vector<uint8_t>* dropped) override {
         PortIo& io = CurrentPortIo();
+        // What the driver holds is read before the flush discards it.
         if (dropped != nullptr)
-            TakeQueuedInput(io, *dropped);
+            TakeArrived(*dropped);
         io.Purge(m_fd.Fd());
     }
 
-    int Fd() const override { return m_fd.Fd(); }
-
-private:
-    // Reads what the driver holds before a flush discards it.
-    void TakeQueuedInput(PortIo& io, std::vector<uint8_t>& bytes) {
+    void TakeArrived(std::vector<uint8_t>& bytes) override {
+        PortIo& io = CurrentPortIo();
         const int queued = io.InputQueued(m_fd.Fd());
         if (queued <= 0)
             return;
-        bytes.resize(static_cast<std::size_t>(queued));
-        std::size_t have = 0;
+        const std::size_t before = bytes.size();
+        bytes.resize(before + static_cast<std::size_t>(queued));
+        std::size_t have = before;
         while (have < bytes.size()) {
             const ssize_t count = io.Read(m_fd.Fd(), bytes.data() + have, bytes.size() - have);
             if (count > 0)
@@ -114,6 +113,10 @@ private:
         }
         bytes.resize(have);
     }
+
+    int Fd() const override { return m_fd.Fd(); }
+
+private:
 
     UniqueFd m_fd;
     int m_baud;

@@ -2,15 +2,19 @@
 
 #include "com_names.h"
 #include "host.h"
+#include "line_drain.h"
 #include "net_socket.h"
 #include "network_port.h"
 #include "port_backend.h"
 #include "port_observer.h"
+#include "request_echo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 PortHandle g_hPort;
@@ -24,6 +28,8 @@ int PortHandle::Fd() const {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 int g_portRate = 0;     // bit/s of the open port
 std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
@@ -33,24 +39,20 @@ PortObserver* g_observer = nullptr;
 std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, until done
 // A line that never falls quiet (noise) is given up on after this many windows.
 constexpr int kMostQuietWindows = 10;
+bool g_lineEchoes = false;
+std::vector<uint8_t> g_unread; // taken while telling an echo apart: what the next reads get first
+// The request just written when its reply never repeats it: its own bytes read first are its
+// echo, come late. Empty once the first bytes read told.
+std::vector<uint8_t> g_echoWatch;
+// Input found later than this after the request left may already hold the reply: the
+// process was held up. Well below any device's turnaround and the first byte's line time.
+constexpr auto kEarlyCheckSlack = std::chrono::milliseconds(3);
 
 void LineFailed() {
     const bool first = !g_lineLost;
     g_lineLost = true;
     if (first && g_observer != nullptr)
         g_observer->PortLineLost();
-}
-
-// Runs `discard` with a buffer for the observer's report when there is an observer.
-template <class Discard> void ReportDiscarded(Discard discard) {
-    if (g_observer == nullptr) {
-        discard(nullptr);
-        return;
-    }
-    std::vector<uint8_t> dropped;
-    discard(&dropped);
-    if (!dropped.empty())
-        g_observer->PortPurged(dropped, {});
 }
 
 void ReportDropped(std::span<const uint8_t> dropped, std::string_view note) {
@@ -61,6 +63,9 @@ void ReportDropped(std::span<const uint8_t> dropped, std::string_view note) {
 // Forgets everything the link learned about the line of the port that is going.
 void ForgetLine() {
     g_quietWindow.reset();
+    g_lineEchoes = false;
+    g_unread.clear();
+    g_echoWatch.clear();
 }
 
 // KeepPortQuiet's wait: reads until a whole window passes with nothing, discarding.
@@ -69,6 +74,7 @@ void WaitForQuiet() {
         return;
     const auto window = *g_quietWindow;
     g_quietWindow.reset();
+    ReportDropped(std::exchange(g_unread, {}), "late");
     // A read of n bytes waits n + 100 ms unless all n come.
     const int n = std::max(1, static_cast<int>(window.count()) - 100);
     std::vector<uint8_t> buffer(static_cast<std::size_t>(n));
@@ -86,7 +92,129 @@ void WaitForQuiet() {
 }
 
 void DiscardQueues() {
-    ReportDiscarded([](std::vector<uint8_t>* dropped) { g_hPort.m_backend->Purge(dropped); });
+    std::vector<uint8_t> dropped = std::exchange(g_unread, {});
+    g_echoWatch.clear();
+    g_hPort.m_backend->Purge(g_observer != nullptr ? &dropped : nullptr);
+    ReportDropped(dropped, {});
+}
+
+// The next byte: one put back first, else the driver's within its read time-out. 1, 0 on
+// time-out, -1 when the line failed.
+int ReadNextByte(uint8_t& byte) {
+    if (!g_unread.empty()) {
+        byte = g_unread.front();
+        g_unread.erase(g_unread.begin());
+        return 1;
+    }
+    int received = 0;
+    const int count = g_hPort.m_backend->Read(&byte, 1, received);
+    if (count < 0)
+        LineFailed();
+    return count;
+}
+
+void PutBack(std::span<const uint8_t> bytes) {
+    g_unread.insert(g_unread.begin(), bytes.begin(), bytes.end());
+}
+
+// Reads on from byte `from` of `request`'s echo for as long as the bytes are the request's,
+// appending them to `echo`; a byte that is not stays to be read. True when it came whole.
+bool ReadEchoRest(std::span<const uint8_t> request, std::size_t from, std::vector<uint8_t>& echo) {
+    for (std::size_t i = from; i < request.size(); ++i) {
+        uint8_t byte = 0;
+        if (ReadNextByte(byte) != 1)
+            return false;
+        if (byte != request[i]) {
+            PutBack(std::span(&byte, 1));
+            return false;
+        }
+        echo.push_back(byte);
+    }
+    return true;
+}
+
+void TakeOffEcho(std::span<const uint8_t> echo) {
+    const bool first = !g_lineEchoes;
+    g_lineEchoes = true;
+    ReportDropped(echo, first ? "echo: the line gives back what is sent" : "echo");
+}
+
+// Sorts out what had arrived by the time `request` left (`early`; WritePort).
+void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint8_t>& early,
+                        bool checkedInTime, ReplyShape shape) {
+    const bool mayBeEchoStart = g_lineEchoes || shape == ReplyShape::UnlikeRequest;
+    const EarlyInput split = SplitEarlyInput(early, request, mayBeEchoStart);
+    const std::span<const uint8_t> all(early);
+    const auto ahead = all.first(split.ahead);
+    const auto echo = all.subspan(split.ahead, split.echo);
+    const auto after = all.subspan(split.ahead + split.echo);
+    std::vector<uint8_t> keep; // to be read, first of all
+    const auto setAside = [&](std::span<const uint8_t> bytes) {
+        if (checkedInTime)
+            ReportDropped(bytes, "stale");
+        else
+            keep.insert(keep.end(), bytes.begin(), bytes.end());
+    };
+    // Bytes ahead of an echo came before the request was even out.
+    if (echo.empty())
+        setAside(ahead);
+    else
+        ReportDropped(ahead, "stale");
+    if (echo.size() == request.size()) {
+        TakeOffEcho(echo);
+        setAside(after);
+    } else if (!echo.empty() || g_lineEchoes) {
+        std::vector<uint8_t> whole(echo.begin(), echo.end());
+        if (ReadEchoRest(request, echo.size(), whole)) {
+            TakeOffEcho(whole);
+        } else {
+            // Not its echo after all: what came since the check may be the reply.
+            PutBack(std::span(whole).subspan(echo.size()));
+            setAside(echo);
+        }
+    }
+    PutBack(keep);
+    if (!g_lineEchoes && shape == ReplyShape::UnlikeRequest)
+        g_echoWatch.assign(request.begin(), request.end());
+}
+
+// Reads into `buffer` what was put back, then from the driver until n bytes or its time-out;
+// `got` counts them. The count, or -1 when the line failed.
+int ReadInto(uint8_t* buffer, int n, int& got) {
+    got = std::min(n, static_cast<int>(g_unread.size()));
+    std::copy_n(g_unread.begin(), got, buffer);
+    g_unread.erase(g_unread.begin(), g_unread.begin() + got);
+    if (got == n)
+        return n;
+    int received = 0;
+    const int count = g_hPort.m_backend->Read(buffer + got, n - got, received);
+    got += received;
+    if (count < 0) {
+        LineFailed();
+        return -1;
+    }
+    return got;
+}
+
+// The first bytes read after a request whose reply never repeats it: when they are the
+// request, they are its late echo, taken off, and the read goes on for the reply.
+int TakeOffLateEcho(uint8_t* buffer, int n, int& got) {
+    const std::vector<uint8_t> request = std::exchange(g_echoWatch, {});
+    const std::size_t k = std::min(static_cast<std::size_t>(got), request.size());
+    if (!std::equal(buffer, buffer + k, request.begin()))
+        return got;
+    std::vector<uint8_t> echo(buffer, buffer + k);
+    if (k < request.size() && !ReadEchoRest(request, k, echo)) {
+        PutBack(std::span(echo).subspan(k));
+        return got;
+    }
+    TakeOffEcho(echo);
+    const int after = got - static_cast<int>(k);
+    std::memmove(buffer, buffer + k, static_cast<std::size_t>(after));
+    int more = 0;
+    const int count = ReadInto(buffer + after, n - after, more);
+    got = after + more;
+    return count < 0 ? -1 : got;
 }
 
 // Closes the open port without a purge.
@@ -161,10 +289,9 @@ void PurgePort() {
 
 void ClosePort() {
     g_lineLost = false;
+    if (g_hPort)
+        DiscardQueues();
     ForgetLine();
-    if (!g_hPort)
-        return;
-    DiscardQueues();
     ReleasePort();
 }
 
@@ -176,29 +303,47 @@ void PauseLine(std::chrono::milliseconds duration) {
     SleepOnLine(duration);
 }
 
-int WritePort(const uint8_t* bytes, int n) {
+int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
     WaitForQuiet();
+    g_echoWatch.clear();
+    const Clock::time_point start = Clock::now();
     int sent = 0;
     const int written = g_hPort.m_backend->Write(bytes, n, sent);
     if (written < 0)
         LineFailed();
+    const bool left = written == n && n > 0;
+    // Taken at once: an observer's report must not let the reply come in meanwhile.
+    std::vector<uint8_t> early;
+    bool checkedInTime = false;
+    if (left) {
+        early = std::exchange(g_unread, {});
+        g_hPort.m_backend->TakeArrived(early);
+        checkedInTime = Clock::now() <= start + DrainTime(n, g_portRate) + kEarlyCheckSlack;
+    }
+    const std::span request(bytes, static_cast<std::size_t>(n));
     if (g_observer != nullptr)
-        g_observer->PortWritten(std::span(bytes, static_cast<std::size_t>(n)), sent, written < 0);
+        g_observer->PortWritten(request, sent, written < 0);
+    if (left)
+        SetAsideEarlyInput(request, early, checkedInTime, shape);
     return written;
 }
 
 int ReadPort(uint8_t* buffer, int n) {
     if (!g_hPort || n < 0 || (buffer == nullptr && n > 0))
         return -1;
-    int received = 0;
-    const int count = g_hPort.m_backend->Read(buffer, n, received);
-    if (count < 0)
-        LineFailed();
+    int got = 0;
+    int count = ReadInto(buffer, n, got);
+    if (count >= 0 && got > 0 && !g_echoWatch.empty())
+        count = TakeOffLateEcho(buffer, n, got);
     if (g_observer != nullptr)
-        g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(received)), count < 0);
+        g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(got)), count < 0);
     return count;
+}
+
+bool PortLineEchoes() {
+    return g_lineEchoes;
 }
 
 void KeepPortQuiet(std::chrono::milliseconds window) {

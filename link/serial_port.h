@@ -43,16 +43,35 @@ void PurgePort();
 // Purges, closes and clears the open port; does nothing when none is open.
 void ClosePort();
 
+// What the reply to a request can look like, which tells how its echo is recognized.
+enum class ReplyShape {
+    MayRepeatRequest, // a Modbus write is answered by its own bytes
+    UnlikeRequest,    // a plain reply always differs from its request
+};
+
 // Writes n bytes and waits until they have left (the driver's output queue is empty and
 // their line time at the port's rate has passed), all within n + 100 ms. The count written
 // (0..n; short on time-out; n once all were queued, even if still being sent at the
 // deadline), or -1 when no port is open, the line hung up or the write failed.
-// First it keeps the line quiet when KeepPortQuiet asked for it.
-int WritePort(const uint8_t* bytes, int n);
+// First it keeps the line quiet when KeepPortQuiet asked for it. Then, since no device
+// answers before it has the whole request, what has arrived by the time the request left is
+// discarded: the request's own bytes as its echo, anything else as stale. Where the check
+// came too late to tell (the process was held up), bytes that are not the echo are kept.
+// A whole echo shows that the line echoes (PortLineEchoes); from then on each request's echo
+// is waited for and taken off here, however late it comes, before the reply is read.
+// With ReplyShape::UnlikeRequest the request's own bytes read first are its echo even when
+// they come after it has left (an adapter holding received bytes back).
+int WritePort(const uint8_t* bytes, int n, ReplyShape shape = ReplyShape::MayRepeatRequest);
 
 // Reads up to n bytes within n + 100 ms, returning as soon as n have come. The count read
 // (0..n; short on time-out), or -1 when no port is open, the line hung up or the read failed.
+// An echo found among the bytes (see WritePort) is taken off, and the read goes on for the
+// reply.
 int ReadPort(uint8_t* buffer, int n);
+
+// True once the open port gave back a request's own bytes: the line echoes what is sent.
+// OpenPort and ClosePort forget it.
+bool PortLineEchoes();
 
 // After an exchange without a valid reply, its answer may still come, late, and be taken for
 // the next request's. Asks that before the next write (or QuietPortLine) the line be quiet:

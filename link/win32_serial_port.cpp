@@ -125,9 +125,24 @@ public:
     }
 
     void Purge(std::vector<uint8_t>* dropped) override {
+        // What the driver holds is read before the purge discards it.
         if (dropped != nullptr)
-            TakeQueuedInput(*dropped);
+            TakeArrived(*dropped);
         PurgeComm(m_port.Get(), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    }
+
+    // Those bytes are there, so the read does not wait.
+    void TakeArrived(std::vector<uint8_t>& bytes) override {
+        const int queued = QueuedBytes(&COMSTAT::cbInQue);
+        if (queued <= 0)
+            return;
+        const std::size_t before = bytes.size();
+        bytes.resize(before + static_cast<std::size_t>(queued));
+        DWORD count = 0;
+        if (!ReadFile(m_port.Get(), bytes.data() + before, static_cast<DWORD>(queued), &count,
+                      nullptr))
+            count = 0;
+        bytes.resize(before + count);
     }
 
 private:
@@ -146,18 +161,6 @@ private:
         return static_cast<int>(status.*queue);
     }
 
-    // Reads what the driver holds before a purge discards it; those bytes are there, so the
-    // read does not wait.
-    void TakeQueuedInput(std::vector<uint8_t>& bytes) {
-        const int queued = QueuedBytes(&COMSTAT::cbInQue);
-        if (queued <= 0)
-            return;
-        bytes.resize(static_cast<std::size_t>(queued));
-        DWORD count = 0;
-        if (!ReadFile(m_port.Get(), bytes.data(), static_cast<DWORD>(queued), &count, nullptr))
-            count = 0;
-        bytes.resize(count);
-    }
 
     UniqueHandle m_port;
     int m_baud;

@@ -17,7 +17,8 @@ CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
         PurgePort();
     // A refused write is not told apart: the read that follows finds nothing, and a lost
     // line is the caller's to ask.
-    WritePort(exchange.request.data(), static_cast<int>(exchange.request.size()));
+    WritePort(exchange.request.data(), static_cast<int>(exchange.request.size()),
+              modbus ? ReplyShape::MayRepeatRequest : ReplyShape::UnlikeRequest);
     exchange.reply = modbus ? ReadModbusReply(exchange.request) : ReadPlainReply(command.huntTries);
     // A Modbus broadcast (address 0) gets no reply by design.
     EndExchange((modbus && address == 0) || (modbus ? !exchange.reply.empty()

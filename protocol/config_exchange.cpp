@@ -26,7 +26,7 @@ void Send(const Bytes& frame) {
     // No reply can be pending now; whatever waits in the queue is stale.
     PurgePort();
     // The reply test decides the outcome, so the write count is not needed.
-    WritePort(frame.data(), static_cast<int>(frame.size()));
+    WritePort(frame.data(), static_cast<int>(frame.size()), ReplyShape::UnlikeRequest);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 #include "quiet_line.h"
 
 int ProbeDevice() {
-    WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
+    WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()),
+              ReplyShape::UnlikeRequest);
     const bool identified = ReceiveProbeReply();
     // The scan's next rate reopens the port or changes its rate, which forgets the wait: it
     // keeps its timing.

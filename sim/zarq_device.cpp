@@ -19,8 +19,10 @@ constexpr auto kErrorPause = std::chrono::milliseconds(5);
 constexpr auto kIdleCheck = std::chrono::milliseconds(150);
 constexpr auto kWriteTimeout = std::chrono::seconds(1);
 // How long a cut-short reply may wait to be read before the line goes anyway, and how
-// often the device looks.
-constexpr auto kHangUpReadWait = std::chrono::milliseconds(100);
+// often the device looks. A tool waiting in its read takes the bytes before the device can
+// see them queued, so the wait must end well within the tool's read time-out (n + 100 ms from
+// its request's end, while the reply comes a turnaround after that).
+constexpr auto kHangUpReadWait = std::chrono::milliseconds(50);
 constexpr auto kHangUpCheck = std::chrono::milliseconds(1);
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 

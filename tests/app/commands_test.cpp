@@ -29,27 +29,26 @@ struct CommandRow {
     const char* plain;
     const char* plainReply;
     const char* modbus; // the device echoes a Modbus write
-    bool plainPurges;   // false: a stale reply waiting in the input is taken as the reply
 };
 
 // Segment text "3"; the device answers with address 1.
 // clang-format off
 constexpr CommandRow kCommandRows[] = {
-    {"放音", IDC_PLAY, "F0 01 06 04 03 FE ", "F0 01 06 04 00 FB ", "01 06 00 04 00 03 88 0A ", true},
-    {"循环放音", IDC_LOOP_PLAY, "F0 01 06 0B 03 05 ", "F0 01 06 0B 00 02 ", "01 06 00 0B 00 03 B8 09 ", true},
-    {"停止循环", IDC_STOP_LOOP, "F0 01 05 0C 02 ", "F0 01 06 0C 00 03 ", "01 06 00 0C 00 00 49 C9 ", false},
-    {"音+", IDC_VOLUME_UP, "F0 01 05 05 FB ", "F0 01 06 05 00 FC ", "01 06 00 05 00 00 99 CB ", true},
-    {"音-", IDC_VOLUME_DOWN, "F0 01 05 06 FC ", "F0 01 06 06 00 FD ", "01 06 00 06 00 00 69 CB ", true},
-    {"上一曲", IDC_PREV, "F0 01 05 08 FE ", "F0 01 06 08 00 FF ", "01 06 00 08 00 00 08 08 ", false},
-    {"下一曲", IDC_NEXT, "F0 01 05 07 FD ", "F0 01 06 07 00 FE ", "01 06 00 07 00 00 38 0B ", true},
-    {"暂停", IDC_PAUSE, "F0 01 05 09 FF ", "F0 01 06 09 00 00 ", "01 06 00 09 00 00 59 C8 ", true},
-    {"停止", IDC_STOP, "F0 01 05 0A 00 ", "F0 01 06 0A 00 01 ", "01 06 00 0A 00 00 A9 C8 ", true},
-    {"485通讯开", IDC_485_ON, "F0 01 05 0D 03 ", "F0 01 06 0D 00 04 ", "01 06 00 0D 00 00 18 09 ", true},
-    {"485通讯关", IDC_485_OFF, "F0 01 05 0E 04 ", "F0 01 06 0E 00 05 ", "01 06 00 0E 00 00 E8 09 ", true},
-    {"MP3打开", IDC_MP3_ON, "F0 01 05 0F 05 ", "F0 01 06 0F 00 06 ", "01 06 00 0F 00 00 B9 C9 ", true},
-    {"MP3关闭", IDC_MP3_OFF, "F0 01 05 10 06 ", "F0 01 06 10 00 07 ", "01 06 00 10 00 00 88 0F ", false},
-    {"备用1", IDC_SPARE1, "F0 01 05 11 07 ", "F0 01 06 11 00 08 ", "01 06 00 11 00 00 D9 CF ", true},
-    {"备用2", IDC_SPARE2, "F0 01 05 12 08 ", "F0 01 06 12 00 09 ", "01 06 00 12 00 00 29 CF ", true},
+    {"放音", IDC_PLAY, "F0 01 06 04 03 FE ", "F0 01 06 04 00 FB ", "01 06 00 04 00 03 88 0A "},
+    {"循环放音", IDC_LOOP_PLAY, "F0 01 06 0B 03 05 ", "F0 01 06 0B 00 02 ", "01 06 00 0B 00 03 B8 09 "},
+    {"停止循环", IDC_STOP_LOOP, "F0 01 05 0C 02 ", "F0 01 06 0C 00 03 ", "01 06 00 0C 00 00 49 C9 "},
+    {"音+", IDC_VOLUME_UP, "F0 01 05 05 FB ", "F0 01 06 05 00 FC ", "01 06 00 05 00 00 99 CB "},
+    {"音-", IDC_VOLUME_DOWN, "F0 01 05 06 FC ", "F0 01 06 06 00 FD ", "01 06 00 06 00 00 69 CB "},
+    {"上一曲", IDC_PREV, "F0 01 05 08 FE ", "F0 01 06 08 00 FF ", "01 06 00 08 00 00 08 08 "},
+    {"下一曲", IDC_NEXT, "F0 01 05 07 FD ", "F0 01 06 07 00 FE ", "01 06 00 07 00 00 38 0B "},
+    {"暂停", IDC_PAUSE, "F0 01 05 09 FF ", "F0 01 06 09 00 00 ", "01 06 00 09 00 00 59 C8 "},
+    {"停止", IDC_STOP, "F0 01 05 0A 00 ", "F0 01 06 0A 00 01 ", "01 06 00 0A 00 00 A9 C8 "},
+    {"485通讯开", IDC_485_ON, "F0 01 05 0D 03 ", "F0 01 06 0D 00 04 ", "01 06 00 0D 00 00 18 09 "},
+    {"485通讯关", IDC_485_OFF, "F0 01 05 0E 04 ", "F0 01 06 0E 00 05 ", "01 06 00 0E 00 00 E8 09 "},
+    {"MP3打开", IDC_MP3_ON, "F0 01 05 0F 05 ", "F0 01 06 0F 00 06 ", "01 06 00 0F 00 00 B9 C9 "},
+    {"MP3关闭", IDC_MP3_OFF, "F0 01 05 10 06 ", "F0 01 06 10 00 07 ", "01 06 00 10 00 00 88 0F "},
+    {"备用1", IDC_SPARE1, "F0 01 05 11 07 ", "F0 01 06 11 00 08 ", "01 06 00 11 00 00 D9 CF "},
+    {"备用2", IDC_SPARE2, "F0 01 05 12 08 ", "F0 01 06 12 00 09 ", "01 06 00 12 00 00 29 CF "},
 };
 // clang-format on
 
@@ -83,7 +82,8 @@ private slots:
     }
 
     // The reply to an earlier request, which nobody read, waits in the input. A purge
-    // discards it; the three plain commands that write without one take it as their reply.
+    // discards it; the three plain commands that write without one find it there once their
+    // request has left, so it is stale, not their reply.
     void staleReplyInTheInput_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("protocol");
@@ -96,8 +96,7 @@ private slots:
             const CommandRow& row = kCommandRows[i];
             const CommandRow& other = kCommandRows[(i + 1) % count];
             QTest::addRow("%s 普通", row.name)
-                << row.button << kPlain << other.plain << other.plainReply
-                << (row.plainPurges ? row.plainReply : other.plainReply);
+                << row.button << kPlain << other.plain << other.plainReply << row.plainReply;
             QTest::addRow("%s ModBus RTU", row.name)
                 << row.button << kModbus << other.modbus << other.modbus << row.modbus;
         }

@@ -1,6 +1,7 @@
 #include "pty_port.h"
 
 #include "link/serial_port.h"
+#include "tests/support/device_turnaround.h"
 
 void PtyPort::SetUp() {
     ASSERT_TRUE(m_pty.IsOpen());
@@ -27,6 +28,7 @@ void PtyPort::AnswerQueued(const Bytes& bytes) {
 void PtyPort::AnswerRequest(std::size_t requestSize, Bytes reply) {
     m_device = std::thread([this, requestSize, reply = std::move(reply)] {
         m_request = Received(requestSize);
+        WaitAsADeviceWould(requestSize, 9600);
         WriteAll(m_pty.MasterFd(), reply);
     });
 }

@@ -40,6 +40,7 @@ TEST_P(Burst, EveryRequestIsAnsweredInOrder) {
     ZarqOptions options;
     options.rate = c.rate;
     options.emulateLineTime = c.lineTime;
+    options.turnaround = {}; // the burst's replies must fit one read's time-out
     options.faults.extraDelay = c.extraDelay;
     StartDevice(options);
     ASSERT_TRUE(Open(c.rate));
@@ -54,7 +55,9 @@ TEST_P(Burst, EveryRequestIsAnsweredInOrder) {
         requests.insert(requests.end(), request.begin(), request.end());
         expected.insert(expected.end(), reply.begin(), reply.end());
     }
-    Send(requests);
+    // On the descriptor: the link would take the replies that come while the burst is still
+    // being written as stale.
+    ASSERT_TRUE(WriteAll(g_hPort.Fd(), requests));
     Bytes replies(expected.size());
     const int count = ReadPort(replies.data(), static_cast<int>(replies.size()));
     replies.resize(static_cast<std::size_t>(std::max(count, 0)));
@@ -109,6 +112,7 @@ TEST_F(DeviceTest, LongRunLosesNoExchangeAndKeepsTheRecordBounded) {
     constexpr std::size_t kLimit = 16;
     ZarqOptions options;
     options.rate = 115200;
+    options.emulateLineTime = false; // the device's own pace, not a line's
     options.frameRecordLimit = kLimit;
     StartDevice(options);
     ASSERT_TRUE(Open(115200));

@@ -1,5 +1,7 @@
 #include "tests/support/modbus_server.h"
 
+#include "tests/support/device_turnaround.h"
+
 #include <array>
 #include <poll.h>
 #include <unistd.h>
@@ -68,6 +70,8 @@ void ModbusServerPort::Relay(int serverFd) {
             const ssize_t count = read(fds[from].fd, chunk.data(), chunk.size());
             if (count <= 0)
                 continue;
+            if (from == 1)
+                WaitAsADeviceWould(static_cast<std::size_t>(count), m_pty.LineSpeed());
             // Both masters are non-blocking, and a few bytes always fit.
             [[maybe_unused]] const ssize_t written =
                 write(fds[1 - from].fd, chunk.data(), static_cast<std::size_t>(count));
