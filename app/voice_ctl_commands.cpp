@@ -36,5 +36,6 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     m_strSend = QString::fromStdString(HexText(exchange.request));
     m_strReply = QString::fromStdString(HexText(exchange.reply));
     Push();
+    NoteEchoingLine();
     CloseLostLine();
 }

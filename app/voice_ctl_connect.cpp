@@ -49,6 +49,15 @@ void CVoiceCtlDlg::OnOpenPort() {
         return;
     }
     Push();
+    NoteEchoingLine();
+}
+
+void CVoiceCtlDlg::NoteEchoingLine() {
+    const QString note = tr("（线路回显）");
+    if (!g_hPort || !PortLineEchoes() || m_strStatus.endsWith(note))
+        return;
+    m_strStatus += note;
+    ShowStatus();
 }
 
 void CVoiceCtlDlg::OnClosePort() {

@@ -175,6 +175,10 @@ void CVoiceCtlDlg::Push() {
     Edit(IDC_SEND)->setText(m_strSend);
     Text(IDC_REPLY)->setText(m_strReply);
     Edit(IDC_SEGMENT)->setText(m_strSegment);
+    ShowStatus();
+}
+
+void CVoiceCtlDlg::ShowStatus() {
     QLabel* status = Text(IDC_STATUS);
     status->setText(m_strStatus);
     // A server's address can make the status longer than its field: all of it on hovering.
@@ -196,10 +200,12 @@ void CVoiceCtlDlg::OnAbout() {
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
     m_nDevAddr = RunSettings<CUnifiedSetDlg>(this, m_nDevAddr);
+    NoteEchoingLine();
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
     m_nDevAddr = RunSettings<CChannelSetDlg>(this, m_nDevAddr);
+    NoteEchoingLine();
 }
 
 void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {

@@ -69,6 +69,10 @@ private:
     void OnInitDialog();
     // After an exchange: a lost line closes the port and is reported.
     void CloseLostLine();
+    // Adds to the status that the open port's line echoes, once it is known to.
+    void NoteEchoingLine();
+    // The status field from m_strStatus.
+    void ShowStatus();
     // With the port closed for a lost line: the status, and "串口已断开" once.
     void ReportLostLine();
     // "无法连接 HOST:PORT: reason" for a network port that could not be opened.

@@ -62,6 +62,8 @@ int Run(const Invocation& invocation) {
             return Fail(kExitUsage, error);
     }
     const int status = RunCommand(invocation);
+    if (PortLineEchoes() && !invocation.json)
+        Note(kEchoingLineNote);
     // After an exchange without a valid reply, its late answer must not reach the next run.
     QuietPortLine();
     // Clears the exclusive mode, which would outlive us on a terminal another process holds.

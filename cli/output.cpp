@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include "link/serial_port.h"
 #include "protocol/config_block.h"
 #include "protocol/device_scan.h"
 
@@ -29,6 +30,10 @@ void Warn(std::string_view message) {
     std::fprintf(stderr, "zarqctl: warning: %s\n", OneLine(message).c_str());
 }
 
+void Note(std::string_view message) {
+    std::fprintf(stderr, "zarqctl: note: %s\n", OneLine(message).c_str());
+}
+
 std::string RateList(std::span<const int> rates) {
     std::string text;
     for (const int rate : rates)
@@ -48,8 +53,12 @@ std::string ScanRates() {
 }
 
 void PrintJson(const Json& value) {
+    Json report = value;
+    // Whatever the run reports, a script learns that its line gives back what is sent.
+    if (report.is_object() && PortLineEchoes())
+        report["line_echoes"] = true;
     // Replacement characters rather than an exception for a name that is no UTF-8.
-    const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string text = report.dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());
 }
 

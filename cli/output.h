@@ -24,6 +24,14 @@ int Fail(int status, std::string_view message);
 // Prints "zarqctl: warning: MESSAGE" as one line on standard error.
 void Warn(std::string_view message);
 
+// Prints "zarqctl: note: MESSAGE" as one line on standard error.
+void Note(std::string_view message);
+
+// Said after a run whose line gave back what was sent; JSON says "line_echoes": true.
+inline constexpr std::string_view kEchoingLineNote =
+    "the line echoes what is sent (an RS-485 adapter without echo suppression, or a "
+    "loopback); each request's echo was taken off before its reply";
+
 // Rates as "9600, 4800, 14400", for messages.
 std::string RateList(std::span<const int> rates);
 
@@ -39,4 +47,5 @@ std::string RateText(int rate);
 Json RateJson(int rate);
 
 // The object on standard output, indented, with a final newline.
+// With "line_echoes": true added to an object once the open port's line echoes.
 void PrintJson(const Json& value);

@@ -1,6 +1,7 @@
 #pragma once
 // Watching the bytes cross the open port, for a traffic log. While no observer is set the
-// link reports nothing and does nothing extra: no queue query, no copy, no clock read.
+// link reports nothing and does nothing extra for one: no queue query, copy or clock read
+// beyond its own.
 // Every call comes on the thread that uses the port, right after the step it reports.
 
 #include <cstdint>

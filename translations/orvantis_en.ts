@@ -478,6 +478,10 @@
         <source>尝试连接状态 端口:%1 波特率:由服务器设定</source>
         <translation>No device on %1 (left open at the rate set by the server)</translation>
     </message>
+    <message>
+        <source>（线路回显）</source>
+        <translation> (line echoes)</translation>
+    </message>
 </context>
 <context>
     <name>InputMode</name>
