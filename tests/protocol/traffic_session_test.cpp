@@ -1,6 +1,7 @@
 // The traffic log of a whole session against the simulator, line by line: the rate scan, a
 // play, Modbus, the configuration read and write, a silent device, a late reply that a purge
-// drops, a stale reply taken by a command that does not purge, garbled replies, a hang-up.
+// drops, stale bytes that a command without a purge finds once its request has left, garbled
+// replies, a hang-up.
 
 #include "protocol/command_exchange.h"
 #include "protocol/commands.h"
@@ -181,6 +182,17 @@ TEST_F(TrafficSession, EveryStepIsOneLine) {
     ExpectNewLines({"COM3 19200 TX F0 01 05 05 FB", "COM3 19200 RX none (<ms>)",
                     "COM3 19200 PURGE 6 bytes: F0 01 06 05 00 FC (late)",
                     "COM3 19200 TX F0 01 05 08 FE", "COM3 19200 RX F0 01 06 08 00 FF (<ms>)"});
+
+    // Bytes left after a reply wait in the input while "prev", which writes without a purge,
+    // sends its request: they are there by the time it has left, so stale, not its reply.
+    m_device->SetFaults({.trailingBytes = 2});
+    Command(CommandProtocol::Plain, CMD_NEXT);
+    ASSERT_TRUE(AwaitInputQueued(g_hPort.Fd(), 2));
+    m_device->SetFaults({});
+    Command(CommandProtocol::Plain, CMD_PREV);
+    ExpectNewLines({"COM3 19200 TX F0 01 05 07 FD", "COM3 19200 RX F0 01 06 07 00 FE (<ms>)",
+                    "COM3 19200 TX F0 01 05 08 FE", "COM3 19200 PURGE 2 bytes: 55 55 (stale)",
+                    "COM3 19200 RX F0 01 06 08 00 FF (<ms>)"});
 
     // Stray bytes are part of the reply on the line; a wrong sum and a wrong CRC are named.
     m_device->SetFaults({.strayBytes = 2, .corruptChecksum = true});
