@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 inline constexpr uint8_t kFillerByte = 0x55; // never the start byte F0
 inline constexpr int kMaxFillerBytes = 4096; // stray or trailing bytes, at most
@@ -24,6 +25,12 @@ struct FaultSwitches {
     bool hangUp = false;          // closes the master at the next request
     int hangUpAfter = -1; // sends K bytes of the next reply, closes the master once they are read
     bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
+    // Every byte the line receives goes back this long after it came, whatever the device
+    // does with it: a line without echo suppression or a loopback plug. Empty: no echo.
+    std::optional<std::chrono::milliseconds> echoAfter{};
+    // Sent about 1 ms after each purge of the tool's input, before its request can have left:
+    // a late reply that a purge cannot have removed. Empty: none.
+    Bytes injectAfterPurge{};
     friend bool operator==(const FaultSwitches&, const FaultSwitches&) = default;
 };
 

@@ -30,6 +30,11 @@ PseudoTerminal::PseudoTerminal() {
     m_master = std::move(master);
 }
 
+bool PseudoTerminal::EnterPacketMode() const {
+    int on = 1;
+    return ioctl(m_master.Fd(), TIOCPKT, &on) == 0;
+}
+
 int PseudoTerminal::LineSpeed() const {
     return ReadLineSpeed(m_master.Fd());
 }

@@ -15,6 +15,11 @@ public:
     int MasterFd() const { return m_master.Fd(); }
     const std::string& SlavePath() const { return m_slavePath; }
 
+    // From here on each read() of the master gives a leading status byte: TIOCPKT_DATA
+    // (0) before data, else flags alone, such as TIOCPKT_FLUSHREAD when the slave side
+    // flushed its input. False when the mode could not be set.
+    bool EnterPacketMode() const;
+
     // The rate the slave side is set to, in bit/s, or -1.
     int LineSpeed() const;
 

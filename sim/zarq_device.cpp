@@ -8,6 +8,7 @@
 #include <ctime>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,6 +26,8 @@ constexpr auto kWriteTimeout = std::chrono::seconds(1);
 constexpr auto kHangUpReadWait = std::chrono::milliseconds(50);
 constexpr auto kHangUpCheck = std::chrono::milliseconds(1);
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
+// After the purge has done its work on the tool's side, so it cannot remove the bytes.
+constexpr auto kInjectionDelay = std::chrono::milliseconds(1);
 
 Clock::duration LineTime(std::size_t byteCount, int rate) {
     if (rate <= 0)
@@ -63,7 +66,7 @@ bool ZarqDevice::Start() {
     if (m_thread.joinable())
         return false;
     auto pty = std::make_unique<PseudoTerminal>();
-    if (!pty->IsOpen())
+    if (!pty->IsOpen() || !pty->EnterPacketMode())
         return false;
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0)
@@ -127,26 +130,66 @@ Clock::time_point ZarqDevice::NextWake(Clock::time_point idleCheck) const {
     if (m_hangUp)
         wakeAt = std::min(wakeAt, Clock::now() + kHangUpCheck);
     if (m_outgoing)
-        wakeAt = std::min(wakeAt, m_outgoing->deadline);
-    else if (!m_replyQueue.empty())
+        return std::min(wakeAt, m_outgoing->deadline);
+    if (!m_replyQueue.empty())
         wakeAt = std::min(wakeAt, m_replyQueue.front().due);
+    if (!m_unaskedQueue.empty())
+        wakeAt = std::min(wakeAt, m_unaskedQueue.front().due);
     return wakeAt;
 }
 
 int ZarqDevice::ReadInput() {
-    std::array<uint8_t, kMaxFrameSize> chunk{};
-    const ssize_t count = read(m_pty->MasterFd(), chunk.data(), chunk.size());
+    std::array<uint8_t, 1 + kMaxFrameSize> packet{}; // the status byte, then the data
+    const ssize_t count = read(m_pty->MasterFd(), packet.data(), packet.size());
     if (count <= 0)
         return count < 0 && errno != EAGAIN && errno != EINTR ? -1 : 0;
     const Clock::time_point at = Clock::now();
+    if (packet[0] != TIOCPKT_DATA) {
+        SeeStatus(packet[0], at);
+        return static_cast<int>(count);
+    }
+    const auto bytes = std::span(packet).subspan(1, static_cast<std::size_t>(count) - 1);
+    Echo(bytes, at);
     const int speed = m_pty->LineSpeed();
-    for (ReceivedFrame& frame :
-         m_cutter.Take(std::span(chunk.data(), static_cast<std::size_t>(count)), speed, at)) {
+    for (ReceivedFrame& frame : m_cutter.Take(bytes, speed, at)) {
         Serve(std::move(frame), at);
         if (!m_pty->IsOpen())
             break; // hung up while serving
     }
     return static_cast<int>(count);
+}
+
+void ZarqDevice::Echo(std::span<const uint8_t> bytes, Clock::time_point at) {
+    std::optional<std::chrono::milliseconds> after;
+    {
+        std::lock_guard lock(m_mutex);
+        after = m_faults.echoAfter;
+    }
+    if (!after || bytes.empty())
+        return;
+    m_lastEchoDue = std::max(at + *after, m_lastEchoDue);
+    QueueUnasked({Bytes(bytes.begin(), bytes.end()), m_lastEchoDue, Sending::Echo});
+}
+
+void ZarqDevice::SeeStatus(uint8_t status, Clock::time_point at) {
+    // Only a purge of the tool's input matters: a flush of its output removes no reply.
+    if ((status & TIOCPKT_FLUSHREAD) == 0)
+        return;
+    Bytes injection;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_purges;
+        injection = m_faults.injectAfterPurge;
+    }
+    m_changed.notify_all();
+    Log("purge seen");
+    if (!injection.empty())
+        QueueUnasked({std::move(injection), at + kInjectionDelay, Sending::Injection});
+}
+
+void ZarqDevice::QueueUnasked(Unasked bytes) {
+    const auto later = std::ranges::upper_bound(m_unaskedQueue, bytes.due, {}, &Unasked::due);
+    m_unaskedQueue.insert(later, std::move(bytes));
 }
 
 void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
@@ -222,6 +265,7 @@ void ZarqDevice::HangUp() {
     m_pty->CloseMaster();
     m_cutter = {};
     m_replyQueue.clear();
+    m_unaskedQueue.clear();
     m_outgoing.reset();
     m_hangUp.reset();
     m_changed.notify_all();
@@ -229,13 +273,24 @@ void ZarqDevice::HangUp() {
 }
 
 void ZarqDevice::SendDue(Clock::time_point now) {
-    while (m_pty->IsOpen() && (m_outgoing || StartNextReply(now)))
+    while (m_pty->IsOpen() && (m_outgoing || StartNextOutput(now)))
         if (!WriteOutgoing(now))
             return;
 }
 
-bool ZarqDevice::StartNextReply(Clock::time_point now) {
-    while (m_pty->IsOpen() && !m_replyQueue.empty() && m_replyQueue.front().due <= now) {
+bool ZarqDevice::StartNextOutput(Clock::time_point now) {
+    while (m_pty->IsOpen()) {
+        if (!m_unaskedQueue.empty() &&
+            (m_replyQueue.empty() || m_unaskedQueue.front().due <= m_replyQueue.front().due)) {
+            if (m_unaskedQueue.front().due > now)
+                return false;
+            Unasked next = std::move(m_unaskedQueue.front());
+            m_unaskedQueue.pop_front();
+            m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout, false, next.kind};
+            return true;
+        }
+        if (m_replyQueue.empty() || m_replyQueue.front().due > now)
+            return false;
         PendingReply next = std::move(m_replyQueue.front());
         m_replyQueue.pop_front();
         const int speed = m_pty->LineSpeed();
@@ -249,7 +304,8 @@ bool ZarqDevice::StartNextReply(Clock::time_point now) {
             }
             next.bytes = GarbleAtWrongRate(next.bytes);
         }
-        m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout, next.hangUpAfter};
+        m_outgoing = Outgoing{std::move(next.bytes), 0, now + kWriteTimeout, next.hangUpAfter,
+                              Sending::Reply};
         return true;
     }
     return false;
@@ -268,22 +324,37 @@ bool ZarqDevice::WriteOutgoing(Clock::time_point now) {
             continue;
         if ((count == 0 || errno == EAGAIN) && now < out.deadline)
             return false; // the line's queue is full: wait for room
-        Log("-> reply not taken by the line");
+        if (Logs())
+            Log("-> " + std::to_string(out.bytes.size() - out.sent) +
+                " bytes not taken by the line");
         break;
     }
-    if (out.sent == out.bytes.size() && !out.bytes.empty()) {
+    const bool whole = out.sent == out.bytes.size() && !out.bytes.empty();
+    if (whole && out.kind == Sending::Reply) {
         {
             std::lock_guard lock(m_mutex);
             ++m_replies;
         }
         m_changed.notify_all();
-        if (Logs())
-            Log("-> " + HexLine(out.bytes));
     }
+    if (whole && Logs())
+        Log(SentLine(out));
     if (out.hangUpAfter)
         m_hangUp = PendingHangUp{now + kHangUpReadWait, false};
     m_outgoing.reset();
     return true;
+}
+
+std::string ZarqDevice::SentLine(const Outgoing& out) {
+    switch (out.kind) {
+    case Sending::Echo:
+        return "echoed " + std::to_string(out.bytes.size()) + " bytes";
+    case Sending::Injection:
+        return "-> " + HexLine(out.bytes) + " (after a purge)";
+    case Sending::Reply:
+        break;
+    }
+    return "-> " + HexLine(out.bytes);
 }
 
 void ZarqDevice::HangUpOnceRead(Clock::time_point now) {
@@ -350,6 +421,16 @@ std::size_t ZarqDevice::ReplyCount() const {
 bool ZarqDevice::WaitForReplies(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_replies >= count; });
+}
+
+std::size_t ZarqDevice::PurgeCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_purges;
+}
+
+bool ZarqDevice::WaitForPurges(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_purges >= count; });
 }
 
 ConfigBlock ZarqDevice::StoredConfig() const {

@@ -11,6 +11,8 @@
 //   a mismatched UART would).
 // - A frame starting with F0 whose length byte equals its size and whose last byte is its
 //   sum is a plain frame; anything else is tried as Modbus RTU.
+// - It sees each purge of the tool's input (the master is in packet mode) and counts it;
+//   purges in quick succession may show as one.
 //
 // How it answers:
 // - Plain, address 0: the probe, the configuration read (26 bytes) and write (6 bytes,
@@ -44,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,8 +95,13 @@ public:
     // Waits until at least `count` frames were received; false on time-out.
     bool WaitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
     // Number of replies written so far (including faulty ones), and waiting for them.
+    // Echoes and bytes injected after a purge answer no request and are not counted.
     std::size_t ReplyCount() const;
     bool WaitForReplies(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // Purges of the tool's input seen since start, and waiting for them.
+    std::size_t PurgeCount() const;
+    bool WaitForPurges(std::size_t count, std::chrono::milliseconds timeout) const;
 
     ConfigBlock StoredConfig() const;
     void SetStoredConfig(const ConfigBlock& block);
@@ -121,28 +129,44 @@ private:
         Clock::time_point due;
         bool hangUpAfter; // the line is closed once the bytes are read
     };
+    enum class Sending { Reply, Echo, Injection };
+    // Bytes the line gets without a request for them.
+    struct Unasked {
+        Bytes bytes;
+        Clock::time_point due;
+        Sending kind;
+    };
     struct Outgoing {
         Bytes bytes;
         std::size_t sent;
         Clock::time_point deadline;
         bool hangUpAfter;
+        Sending kind;
     };
 
     void Run();
     Clock::time_point NextWake(Clock::time_point idleCheck) const;
-    // Reads what the line has and serves the frames it completes; the byte count, or -1.
+    // Reads what the line has and serves the frames it completes, or notes a purge; the
+    // count read() gave (status byte included), or -1.
     int ReadInput();
+    void Echo(std::span<const uint8_t> bytes, Clock::time_point at);
+    void SeeStatus(uint8_t status, Clock::time_point at);
+    // Into the unasked queue, which stays in the order of due times.
+    void QueueUnasked(Unasked bytes);
     void Serve(ReceivedFrame frame, Clock::time_point at);
     void Record(ReceivedFrame frame);
     void HangUp();
     // After a reply cut short by the hang-up fault: the tool reads what came, then the line
     // goes; a hang-up would discard unread bytes.
     void HangUpOnceRead(Clock::time_point now);
-    // Moves due replies to the line until one has to wait for room or its time.
+    // Moves due writes to the line until one has to wait for room or its time.
     void SendDue(Clock::time_point now);
-    bool StartNextReply(Clock::time_point now);
-    // True when the outgoing reply is done with (sent or given up), false while it waits.
+    // The next due write, unasked bytes before a reply due at the same time.
+    bool StartNextOutput(Clock::time_point now);
+    // True when the outgoing write is done with (sent or given up), false while it waits.
     bool WriteOutgoing(Clock::time_point now);
+    // The log's line for a whole write.
+    static std::string SentLine(const Outgoing& out);
     // Waits, but returns false at once when Stop() is called.
     bool PauseFor(std::chrono::nanoseconds duration) const;
     bool Logs() const { return static_cast<bool>(m_options.log); }
@@ -156,6 +180,8 @@ private:
     // The device thread's own.
     FrameCutter m_cutter;
     std::deque<PendingReply> m_replyQueue;
+    std::deque<Unasked> m_unaskedQueue;
+    Clock::time_point m_lastEchoDue; // a shorter echo delay set later must not overtake
     std::optional<Outgoing> m_outgoing;
     Clock::time_point m_lastReplyDue;
     struct PendingHangUp {
@@ -172,5 +198,6 @@ private:
     std::deque<ReceivedFrame> m_frames;
     std::size_t m_frameCount = 0;
     std::size_t m_replies = 0;
+    std::size_t m_purges = 0;
     bool m_hungUp = false;
 };

@@ -4,23 +4,25 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <variant>
 
 namespace {
 
-using Setter = void (*)(SimCommandLine&, long long);
+using NumberSetter = void (*)(SimCommandLine&, long long);
+using BytesSetter = void (*)(SimCommandLine&, Bytes);
 
 struct Option {
     std::string_view name;
     std::string_view valueName; // empty for a switch without value
-    long long min;
+    long long min;              // the range of a number, or of the count of bytes
     long long max;
-    Setter set;
+    std::variant<NumberSetter, BytesSetter> set; // a switch without value: NumberSetter
     std::string_view help;
 };
 
 constexpr auto kMs = [](long long value) { return std::chrono::milliseconds(value); };
 
-constexpr std::array<Option, 15> kOptions{{
+constexpr std::array<Option, 17> kOptions{{
     {"--rate", "BPS", 4800, 115200,
      [](SimCommandLine& l, long long v) { l.device.rate = static_cast<int>(v); },
      "4800/9600/14400/19200/38400/57600/115200 (9600)"},
@@ -63,6 +65,12 @@ constexpr std::array<Option, 15> kOptions{{
     {"--hang-up-after", "K", 0, kMaxFillerBytes,
      [](SimCommandLine& l, long long v) { l.device.faults.hangUpAfter = static_cast<int>(v); },
      "fault: close the line after K bytes of the first reply"},
+    {"--echo", "MS", 0, 60'000,
+     [](SimCommandLine& l, long long v) { l.device.faults.echoAfter = kMs(v); },
+     "fault: send each received byte back MS ms later"},
+    {"--inject-after-purge", "HEX", 1, kMaxFillerBytes,
+     [](SimCommandLine& l, Bytes v) { l.device.faults.injectAfterPurge = std::move(v); },
+     "fault: send these bytes 1 ms after each purge of the port"},
 }};
 
 bool IsTableRate(long long rate) {
@@ -79,8 +87,41 @@ std::errc ParseNumber(std::string_view text, long long& value) {
     return fault;
 }
 
-bool ParseValue(const Option& option, std::string_view text, SimCommandLine& line,
-                std::string& error) {
+// Two hex digits a byte; blanks anywhere are ignored.
+bool ParseBytesValue(const Option& option, std::string_view text, SimCommandLine& line,
+                     std::string& error) {
+    constexpr std::string_view kHexDigits = "0123456789ABCDEFabcdef";
+    const std::string name(option.name);
+    std::string digits;
+    for (const char c : text) {
+        if (c == ' ')
+            continue;
+        if (kHexDigits.find(c) == std::string_view::npos) {
+            error = name + " needs hex bytes such as \"F0 01 06 05 00 FC\", not '" +
+                    std::string(text) + "'";
+            return false;
+        }
+        digits += c;
+    }
+    if (digits.size() % 2 != 0) {
+        error = name + " needs two hex digits a byte, not '" + std::string(text) + "'";
+        return false;
+    }
+    const auto count = static_cast<long long>(digits.size() / 2);
+    if (count < option.min || count > option.max) {
+        error = name + " takes " + std::to_string(option.min) + " to " +
+                std::to_string(option.max) + " bytes, not " + std::to_string(count);
+        return false;
+    }
+    Bytes bytes(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        std::from_chars(digits.data() + 2 * i, digits.data() + 2 * i + 2, bytes[i], 16);
+    std::get<BytesSetter>(option.set)(line, std::move(bytes));
+    return true;
+}
+
+bool ParseNumberValue(const Option& option, std::string_view text, SimCommandLine& line,
+                      std::string& error) {
     const std::string name(option.name);
     long long value = 0;
     const std::errc fault = ParseNumber(text, value);
@@ -99,8 +140,15 @@ bool ParseValue(const Option& option, std::string_view text, SimCommandLine& lin
                 std::to_string(option.max) + ", not " + std::string(text);
         return false;
     }
-    option.set(line, value);
+    std::get<NumberSetter>(option.set)(line, value);
     return true;
+}
+
+bool ParseValue(const Option& option, std::string_view text, SimCommandLine& line,
+                std::string& error) {
+    if (std::holds_alternative<BytesSetter>(option.set))
+        return ParseBytesValue(option, text, line, error);
+    return ParseNumberValue(option, text, line, error);
 }
 
 } // namespace
@@ -125,7 +173,7 @@ bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line
         }
         const bool takesValue = isLink || !option->valueName.empty();
         if (!takesValue) {
-            option->set(line, 0);
+            std::get<NumberSetter>(option->set)(line, 0);
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1] == nullptr) {

@@ -5,6 +5,7 @@
 #include "protocol/commands.h"
 #include "protocol/config_exchange.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fd_io.h"
 #include "tests/support/scratch_dir.h"
 
 #include <csignal>
@@ -125,9 +126,27 @@ TEST_F(ZarqSimProgram, FaultFlagsGarbleTheReplies) {
     ClosePort();
 }
 
+// The bytes come as typed, in pairs of hex digits with blanks anywhere.
+TEST_F(ZarqSimProgram, EchoAndInjectionFlags) {
+    Spawn({"--link", m_link.string(), "--echo", "0", "--inject-after-purge", "F00106050 0FC"});
+    ASSERT_FALSE(out->LineWith("zarq-sim ready: ").empty()) << err->Rest();
+    ASSERT_EQ(OpenPort(m_link.c_str(), 9600), 1); // purges its port
+    EXPECT_EQ(ReadUpTo(g_hPort.Fd(), 6, kWaitLimit), ShortReply(1, CMD_VOLUME_UP));
+    const Bytes probe(kProbeRequest.begin(), kProbeRequest.end());
+    ASSERT_TRUE(WriteAll(g_hPort.Fd(), probe)); // the link's write would take the echo off
+    Bytes expected = probe;
+    expected.insert(expected.end(), kProbeReply.begin(), kProbeReply.end());
+    EXPECT_EQ(ReadUpTo(g_hPort.Fd(), expected.size(), kWaitLimit), expected);
+    for (const char* line : {"purge seen", "-> F0 01 06 05 00 FC (after a purge)", "echoed 5 bytes",
+                             "-> F0 00 06 00 10 06"})
+        EXPECT_FALSE(out->LineWith(line).empty()) << line;
+    ClosePort();
+}
+
 struct BadArguments {
     const char* name;
     std::vector<std::string> args;
+    const char* says; // part of the message
 };
 
 void PrintTo(const BadArguments& row, std::ostream* os) {
@@ -145,19 +164,26 @@ TEST_P(ZarqSimRejects, WithAMessageAndNoLink) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(message.rfind("zarq-sim: ", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(fs::symlink_status(m_link)));
 }
 
 const BadArguments kBadArguments[] = {
-    {"RateNotInTheTable", {"--rate", "1200"}},
-    {"RateJunk", {"--rate", "96OO"}},
-    {"RateHuge", {"--rate", "99999999999999999999999"}},
-    {"IdTooLarge", {"--id", "256"}},
-    {"IdNegative", {"--id", "-1"}},
-    {"IdWithBlank", {"--id", " 5"}},
-    {"StrayMissingValue", {"--stray"}},
-    {"DelayEmpty", {"--delay", ""}},
-    {"UnknownOption", {"--bogus"}},
+    {"RateNotInTheTable", {"--rate", "1200"}, "--rate must be one of"},
+    {"RateJunk", {"--rate", "96OO"}, "--rate needs a decimal number, not '96OO'"},
+    {"RateHuge", {"--rate", "99999999999999999999999"}, "--rate must be one of"},
+    {"IdTooLarge", {"--id", "256"}, "--id must be 0 to 255, not 256"},
+    {"IdNegative", {"--id", "-1"}, "--id must be 0 to 255, not -1"},
+    {"IdWithBlank", {"--id", " 5"}, "--id needs a decimal number"},
+    {"StrayMissingValue", {"--stray"}, "--stray needs a value"},
+    {"DelayEmpty", {"--delay", ""}, "--delay needs a decimal number"},
+    {"EchoInUnits", {"--echo", "16ms"}, "--echo needs a decimal number, not '16ms'"},
+    {"EchoNegative", {"--echo", "-1"}, "--echo must be 0 to 60000"},
+    {"InjectOddDigits", {"--inject-after-purge", "F0 0"}, "two hex digits a byte, not 'F0 0'"},
+    {"InjectJunk", {"--inject-after-purge", "F0 0x"}, "needs hex bytes such as"},
+    {"InjectNothing", {"--inject-after-purge", " "}, "takes 1 to 4096 bytes, not 0"},
+    {"InjectMissingValue", {"--inject-after-purge"}, "--inject-after-purge needs a value"},
+    {"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ZarqSimRejects, ::testing::ValuesIn(kBadArguments),
@@ -168,8 +194,9 @@ TEST_F(ZarqSimProgram, HelpExplainsTheOptions) {
     const std::string text = out->Rest();
     const int status = Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* option : {"--link", "--rate", "--id", "--silent", "--stale-ack", "--zeros",
-                               "--hang-up", "USR1", "--version"})
+    for (const char* option :
+         {"--link", "--rate", "--id", "--silent", "--stale-ack", "--zeros", "--hang-up",
+          "--echo MS", "--inject-after-purge HEX", "USR1", "--version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
