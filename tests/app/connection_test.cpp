@@ -97,6 +97,39 @@ private slots:
         QCOMPARE(device.Frames().front(), pause);
     }
 
+    // A unit at 19200 behind a line that echoes, the echo held back 10 ms as a USB adapter
+    // does: the scan takes the echo off at every rate and finds the unit, the status says the
+    // line echoes, and both protocols show the unit's own reply.
+    void echoingLineIsSaidAndTakenOff() {
+        ZarqOptions options;
+        options.rate = 19200;
+        options.faults.echoAfter = std::chrono::milliseconds(10);
+        m_ports->Add(3, options);
+        Connect();
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:19200（线路回显）"));
+        m_window->m_cbProtocol->setCurrentIndex(1);
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("01 06 00 09 00 00 59 C8 "));
+        m_window->m_cbProtocol->setCurrentIndex(0);
+        QTest::mouseClick(m_window->Button(IDC_PREV), Qt::LeftButton);
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 08 00 FF "));
+    }
+
+    // A loopback plug and no unit: the Modbus echo, byte for byte a reply, is shown as none,
+    // and once the line is known to echo the status says so.
+    void loopbackGivesNoModbusReply() {
+        ZarqOptions options;
+        options.faults.silent = true;
+        options.faults.echoAfter = std::chrono::milliseconds(0);
+        m_ports->Add(3, options);
+        Connect();
+        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600"));
+        m_window->m_cbProtocol->setCurrentIndex(1);
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600（线路回显）"));
+    }
+
     // With no port to choose "确定" is off, and neither it nor Enter can close the
     // connection in use to end in "端口错误".
     void emptyListOffersNoOk() {

@@ -230,6 +230,22 @@ TEST_F(TrafficSession, EveryStepIsOneLine) {
     EXPECT_EQ(fileLines, m_log.lines);
 }
 
+// On a line that echoes, the log shows each echo taken off, the first one saying what the
+// line does, and the reply after it.
+TEST_F(TrafficSession, EchoesAreTakenOffAndSaid) {
+    m_device->SetFaults({.echoAfter = std::chrono::milliseconds(0)});
+    ASSERT_EQ(OpenPort("\\\\.\\COM3", 19200), 1);
+    ASSERT_EQ(ProbeDevice(), 1);
+    Command(CommandProtocol::ModbusRtu, CMD_PAUSE);
+    m_log.lines.erase(m_log.lines.begin()); // the OPEN line
+    ExpectNewLines({"COM3 19200 TX F0 00 05 00 F5",
+                    "COM3 19200 PURGE 5 bytes: F0 00 05 00 F5 (echo: the line gives back what is "
+                    "sent)",
+                    "COM3 19200 RX F0 00 06 00 10 06 (<ms>)", "COM3 19200 TX 01 06 00 09 00 00 59 C8",
+                    "COM3 19200 PURGE 8 bytes: 01 06 00 09 00 00 59 C8 (echo)",
+                    "COM3 19200 RX 01 06 00 09 00 00 59 C8 (<ms>)"});
+}
+
 TEST_F(TrafficSession, AListenerThatComesLaterKnowsTheOpenPort) {
     UnsubscribeTraffic(&m_log);
     ASSERT_EQ(OpenPort("\\\\.\\COM3", 19200), 1);
