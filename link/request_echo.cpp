@@ -1,6 +1,17 @@
 #include "request_echo.h"
 
 #include <algorithm>
+#include <limits>
+
+std::size_t ReplyRoom(std::chrono::nanoseconds lateBy, int baud) {
+    if (lateBy <= kEarlyCheckSlack)
+        return 0;
+    if (baud <= 0)
+        return std::numeric_limits<std::size_t>::max();
+    constexpr long long kBitsPerByte = 10; // start, 8 data, stop
+    const long long byteNs = kBitsPerByte * 1'000'000'000 / baud;
+    return static_cast<std::size_t>((lateBy.count() + byteNs - 1) / byteNs);
+}
 
 EarlyInput SplitEarlyInput(std::span<const uint8_t> early, std::span<const uint8_t> request,
                            bool partialEcho) {

@@ -44,9 +44,6 @@ std::vector<uint8_t> g_unread; // taken while telling an echo apart: what the ne
 // The request just written when its reply never repeats it: its own bytes read first are its
 // echo, come late. Empty once the first bytes read told.
 std::vector<uint8_t> g_echoWatch;
-// Input found later than this after the request left may already hold the reply: the
-// process was held up. Well below any device's turnaround and the first byte's line time.
-constexpr auto kEarlyCheckSlack = std::chrono::milliseconds(3);
 
 void LineFailed() {
     const bool first = !g_lineLost;
@@ -139,21 +136,24 @@ void TakeOffEcho(std::span<const uint8_t> echo) {
     ReportDropped(echo, first ? "echo: the line gives back what is sent" : "echo");
 }
 
-// Sorts out what had arrived by the time `request` left (`early`; WritePort).
+// Sorts out what had arrived by the time `request` left (`early`; WritePort), of which only
+// the newest `replyRoom` bytes can be a reply's.
 void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint8_t>& early,
-                        bool checkedInTime, ReplyShape shape) {
+                        std::size_t replyRoom, ReplyShape shape) {
     const bool mayBeEchoStart = g_lineEchoes || shape == ReplyShape::UnlikeRequest;
     const EarlyInput split = SplitEarlyInput(early, request, mayBeEchoStart);
     const std::span<const uint8_t> all(early);
     const auto ahead = all.first(split.ahead);
     const auto echo = all.subspan(split.ahead, split.echo);
     const auto after = all.subspan(split.ahead + split.echo);
+    const std::size_t replyFrom = early.size() - std::min(early.size(), replyRoom);
     std::vector<uint8_t> keep; // to be read, first of all
+    // The part of `bytes` (a run of `early`) that cannot be a reply's is stale.
     const auto setAside = [&](std::span<const uint8_t> bytes) {
-        if (checkedInTime)
-            ReportDropped(bytes, "stale");
-        else
-            keep.insert(keep.end(), bytes.begin(), bytes.end());
+        const std::size_t from = static_cast<std::size_t>(bytes.data() - all.data());
+        const std::size_t cut = std::clamp(replyFrom, from, from + bytes.size()) - from;
+        ReportDropped(bytes.first(cut), "stale");
+        keep.insert(keep.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
     };
     // Bytes ahead of an echo came before the request was even out.
     if (echo.empty())
@@ -316,17 +316,17 @@ int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {
     const bool left = written == n && n > 0;
     // Taken at once: an observer's report must not let the reply come in meanwhile.
     std::vector<uint8_t> early;
-    bool checkedInTime = false;
+    std::size_t replyRoom = 0;
     if (left) {
         early = std::exchange(g_unread, {});
         g_hPort.m_backend->TakeArrived(early);
-        checkedInTime = Clock::now() <= start + DrainTime(n, g_portRate) + kEarlyCheckSlack;
+        replyRoom = ReplyRoom(Clock::now() - (start + DrainTime(n, g_portRate)), g_portRate);
     }
     const std::span request(bytes, static_cast<std::size_t>(n));
     if (g_observer != nullptr)
         g_observer->PortWritten(request, sent, written < 0);
     if (left)
-        SetAsideEarlyInput(request, early, checkedInTime, shape);
+        SetAsideEarlyInput(request, early, replyRoom, shape);
     return written;
 }
 

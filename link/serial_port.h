@@ -56,7 +56,8 @@ enum class ReplyShape {
 // First it keeps the line quiet when KeepPortQuiet asked for it. Then, since no device
 // answers before it has the whole request, what has arrived by the time the request left is
 // discarded: the request's own bytes as its echo, anything else as stale. Where the check
-// came too late to tell (the process was held up), bytes that are not the echo are kept.
+// came late (the process was held up), the newest bytes, as many as the line can have
+// carried since the request left, are kept: they may be the reply's start.
 // A whole echo shows that the line echoes (PortLineEchoes); from then on each request's echo
 // is waited for and taken off here, however late it comes, before the reply is read.
 // With ReplyShape::UnlikeRequest the request's own bytes read first are its echo even when

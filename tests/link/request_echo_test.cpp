@@ -1,9 +1,11 @@
-// Where a request's echo is among the bytes that had arrived by the time it left.
+// Where a request's echo is among the bytes that had arrived by the time it left, and how
+// many of them can be its reply's.
 
 #include "link/request_echo.h"
 #include "protocol/bytes.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -44,6 +46,36 @@ TEST_P(Split, FindsTheEchoAndWhatIsAheadOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EarlyInput, Split, ::testing::ValuesIn(kSplits),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct RoomCase {
+    const char* name;
+    std::chrono::nanoseconds lateBy;
+    int baud;
+    std::size_t room;
+};
+
+void PrintTo(const RoomCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// 9600 bit/s carry a byte in 1.042 ms, 115200 bit/s in 86.8 us.
+const RoomCase kRooms[] = {
+    {"AtOnce", std::chrono::microseconds(100), 9600, 0},
+    {"WithinTheSlack", std::chrono::milliseconds(3), 115200, 0},
+    {"JustLate", std::chrono::microseconds(3001), 9600, 3},
+    {"LateBy5ms", std::chrono::milliseconds(5), 9600, 5},
+    {"LateBy5msFast", std::chrono::milliseconds(5), 115200, 58},
+    {"UnknownRate", std::chrono::milliseconds(5), 0, std::numeric_limits<std::size_t>::max()},
+};
+
+class Room : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(Room, IsWhatTheLineCarriesSinceTheRequestLeft) {
+    EXPECT_EQ(ReplyRoom(GetParam().lateBy, GetParam().baud), GetParam().room);
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlyInput, Room, ::testing::ValuesIn(kRooms),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
