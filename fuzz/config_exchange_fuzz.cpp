@@ -13,8 +13,17 @@ bool CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port, c
     Check(written.size() <= request.size() &&
               std::equal(written.begin(), written.end(), request.begin()),
           "the request goes out as built, in order");
-    const Bytes& read = farSide.Consumed();
-    Check(read.size() <= size, "one read of the reply's size");
-    return read.size() == size && read[0] == kStartByte && read[2] == size && read[3] == command &&
+    const Bytes read = ReplyRead(farSide, request);
+    // Bytes read on to tell an echo apart are no part of the reply: at most the request's size.
+    Check(read.size() <= size + request.size(), "one read of the reply's size");
+    return read.size() >= size && read[0] == kStartByte && read[2] == size && read[3] == command &&
            read[size - 1] == PlainFrameSum(read.data(), static_cast<int>(size - 1));
+}
+
+Bytes ReplyRead(const ScriptedFarSide& farSide, const Bytes& request) {
+    const Bytes& consumed = farSide.Consumed();
+    const bool echoed = consumed.size() >= request.size() &&
+                        std::equal(request.begin(), request.end(), consumed.begin());
+    return Bytes(consumed.begin() + static_cast<std::ptrdiff_t>(echoed ? request.size() : 0),
+                 consumed.end());
 }

@@ -16,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ConfigBlock block = before;
     const bool read = ReadConfig(block);
 
-    bool expected = CheckConfigExchange(farSide, port, BuildPlainFrame(0, CMD_READ_CONFIG),
-                                        kReadConfigReplySize, CMD_READ_CONFIG);
+    const Bytes request = BuildPlainFrame(0, CMD_READ_CONFIG);
+    bool expected =
+        CheckConfigExchange(farSide, port, request, kReadConfigReplySize, CMD_READ_CONFIG);
     ConfigBlock received;
     if (expected) {
-        std::copy_n(farSide.Consumed().begin() + kPlainHeaderSize, kConfigBlockSize,
+        std::copy_n(ReplyRead(farSide, request).begin() + kPlainHeaderSize, kConfigBlockSize,
                     received.bytes.begin());
         expected = ConfigBlockValid(received);
     }

@@ -102,9 +102,11 @@ public:
         return sent;
     }
 
-    int Read(uint8_t* buffer, int n, int& received) override {
-        const Clock::time_point deadline =
+    int Read(uint8_t* buffer, int n, int& received,
+             std::optional<Clock::time_point> until) override {
+        const Clock::time_point own =
             Clock::now() + milliseconds(n) + milliseconds(100) + ExtraReplyTime();
+        const Clock::time_point deadline = until ? std::min(*until, own) : own;
         received = 0;
         for (;;) {
             const int take = std::min(n - received, static_cast<int>(m_data.size()));

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The clock of the platform's transfers (a test's own on POSIX, see port_io.h).
+using LineClock = std::chrono::steady_clock;
 
 class PortBackend {
 public:
@@ -17,10 +21,11 @@ public:
     // count written (0..n, short on time-out), or -1 when the line hung up or failed; `sent`
     // counts the bytes handed to the driver either way.
     virtual int Write(const uint8_t* bytes, int n, int& sent) = 0;
-    // Reads up to n bytes within the port's read time-out, returning as soon as n have come.
-    // The count read, or -1 when the line hung up or failed; `received` counts the bytes
-    // taken either way.
-    virtual int Read(uint8_t* buffer, int n, int& received) = 0;
+    // Reads up to n bytes within the port's read time-out, or by `until` when that comes
+    // first, returning as soon as n have come. The count read, or -1 when the line hung up or
+    // failed; `received` counts the bytes taken either way.
+    virtual int Read(uint8_t* buffer, int n, int& received,
+                     std::optional<LineClock::time_point> until) = 0;
     // Discards both queues; when `dropped` is given, the input that was discarded goes there.
     virtual void Purge(std::vector<uint8_t>* dropped) = 0;
     // Appends to `bytes` what has arrived and waits to be read, without waiting for more.
@@ -49,5 +54,6 @@ inline constexpr int kNotASerialPort = 0x10010;
 // cannot be opened or configured.
 std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int baud, int& error);
 
-// A pause within an exchange, on the clock the platform's transfers use.
+// A pause within an exchange, and the time now, on the clock the platform's transfers use.
 void SleepOnLine(std::chrono::milliseconds duration);
+LineClock::time_point NowOnLine();

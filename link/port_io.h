@@ -19,8 +19,9 @@ public:
     virtual ssize_t Write(int fd, const void* bytes, std::size_t n) = 0;
     // Bytes written but not yet sent by the driver, or -1 when it cannot tell.
     virtual int OutputQueued(int fd) = 0;
-    // Bytes received and not yet read, or -1 when it cannot tell. Only a traffic log asks
-    // (before a purge), so a scripted far side without an input queue need not answer.
+    // Bytes received and not yet read, or -1 when it cannot tell. Asked before a purge and
+    // when a request has left; a scripted far side without an input queue need not answer,
+    // and then nothing is taken as stale or as an echo there.
     virtual int InputQueued(int fd) {
         (void)fd;
         return -1;

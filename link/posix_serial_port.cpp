@@ -79,9 +79,12 @@ public:
         return written;
     }
 
-    int Read(uint8_t* buffer, int n, int& received) override {
+    int Read(uint8_t* buffer, int n, int& received,
+             std::optional<Clock::time_point> until) override {
         PortIo& io = CurrentPortIo();
-        return TimedTransfer(io, m_fd.Fd(), n, POLLIN, TransferDeadline(io, n), received,
+        const Clock::time_point deadline =
+            until ? std::min(*until, TransferDeadline(io, n)) : TransferDeadline(io, n);
+        return TimedTransfer(io, m_fd.Fd(), n, POLLIN, deadline, received,
                              [&](int done) {
                                  return io.Read(m_fd.Fd(), buffer + done,
                                                 static_cast<std::size_t>(n - done));
@@ -152,4 +155,8 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
 
 void SleepOnLine(std::chrono::milliseconds duration) {
     CurrentPortIo().Sleep(duration);
+}
+
+LineClock::time_point NowOnLine() {
+    return CurrentPortIo().Now();
 }

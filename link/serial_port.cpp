@@ -28,7 +28,7 @@ int PortHandle::Fd() const {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LineClock;
 
 int g_portRate = 0;     // bit/s of the open port
 std::string g_portPath; // as OpenPort was given it
@@ -40,6 +40,8 @@ std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, unti
 // A line that never falls quiet (noise) is given up on after this many windows.
 constexpr int kMostQuietWindows = 10;
 bool g_lineEchoes = false;
+// A transfer of n bytes ends within n + this many milliseconds.
+constexpr int kTransferAllowanceMs = 100;
 std::vector<uint8_t> g_unread; // taken while telling an echo apart: what the next reads get first
 // The request just written when its reply never repeats it: its own bytes read first are its
 // echo, come late. Empty once the first bytes read told.
@@ -77,7 +79,7 @@ void WaitForQuiet() {
     std::vector<uint8_t> buffer(static_cast<std::size_t>(n));
     for (int round = 0; round < kMostQuietWindows; ++round) {
         int received = 0;
-        const int count = g_hPort.m_backend->Read(buffer.data(), n, received);
+        const int count = g_hPort.m_backend->Read(buffer.data(), n, received, std::nullopt);
         ReportDropped(std::span(buffer.data(), static_cast<std::size_t>(received)), "late");
         if (count < 0) {
             LineFailed();
@@ -95,31 +97,38 @@ void DiscardQueues() {
     ReportDropped(dropped, {});
 }
 
-// The next byte: one put back first, else the driver's within its read time-out. 1, 0 on
-// time-out, -1 when the line failed.
-int ReadNextByte(uint8_t& byte) {
-    if (!g_unread.empty()) {
-        byte = g_unread.front();
-        g_unread.erase(g_unread.begin());
-        return 1;
-    }
-    int received = 0;
-    const int count = g_hPort.m_backend->Read(&byte, 1, received);
-    if (count < 0)
-        LineFailed();
-    return count;
-}
-
 void PutBack(std::span<const uint8_t> bytes) {
     g_unread.insert(g_unread.begin(), bytes.begin(), bytes.end());
 }
 
-// Reads on from byte `from` of `request`'s echo for as long as the bytes are the request's,
-// appending them to `echo`; a byte that is not stays to be read. True when it came whole.
-bool ReadEchoRest(std::span<const uint8_t> request, std::size_t from, std::vector<uint8_t>& echo) {
+// Reads into `buffer` what was put back, then from the driver until n bytes, its time-out or
+// `until` (a window already running, such as an echo's); `got` counts them. The count, or -1
+// when the line failed.
+int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> until) {
+    got = std::min(n, static_cast<int>(g_unread.size()));
+    std::copy_n(g_unread.begin(), got, buffer);
+    g_unread.erase(g_unread.begin(), g_unread.begin() + got);
+    if (got == n)
+        return n;
+    int received = 0;
+    const int count = g_hPort.m_backend->Read(buffer + got, n - got, received, until);
+    got += received;
+    if (count < 0) {
+        LineFailed();
+        return -1;
+    }
+    return got;
+}
+
+// Reads on until `deadline` from byte `from` of `request`'s echo for as long as the bytes are
+// the request's, appending them to `echo`; a byte that is not stays to be read. True when it
+// came whole.
+bool ReadEchoRest(std::span<const uint8_t> request, std::size_t from, std::vector<uint8_t>& echo,
+                  Clock::time_point deadline) {
     for (std::size_t i = from; i < request.size(); ++i) {
         uint8_t byte = 0;
-        if (ReadNextByte(byte) != 1)
+        int got = 0;
+        if (ReadInto(&byte, 1, got, deadline) != 1)
             return false;
         if (byte != request[i]) {
             PutBack(std::span(&byte, 1));
@@ -137,9 +146,10 @@ void TakeOffEcho(std::span<const uint8_t> echo) {
 }
 
 // Sorts out what had arrived by the time `request` left (`early`; WritePort), of which only
-// the newest `replyRoom` bytes can be a reply's.
+// the newest `replyRoom` bytes can be a reply's. The rest of an echo is waited for until
+// `deadline`, the write's own.
 void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint8_t>& early,
-                        std::size_t replyRoom, ReplyShape shape) {
+                        std::size_t replyRoom, ReplyShape shape, Clock::time_point deadline) {
     const bool mayBeEchoStart = g_lineEchoes || shape == ReplyShape::UnlikeRequest;
     const EarlyInput split = SplitEarlyInput(early, request, mayBeEchoStart);
     const std::span<const uint8_t> all(early);
@@ -165,7 +175,7 @@ void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint
         setAside(after);
     } else if (!echo.empty() || g_lineEchoes) {
         std::vector<uint8_t> whole(echo.begin(), echo.end());
-        if (ReadEchoRest(request, echo.size(), whole)) {
+        if (ReadEchoRest(request, echo.size(), whole, deadline)) {
             TakeOffEcho(whole);
         } else {
             // Not its echo after all: what came since the check may be the reply.
@@ -178,33 +188,16 @@ void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint
         g_echoWatch.assign(request.begin(), request.end());
 }
 
-// Reads into `buffer` what was put back, then from the driver until n bytes or its time-out;
-// `got` counts them. The count, or -1 when the line failed.
-int ReadInto(uint8_t* buffer, int n, int& got) {
-    got = std::min(n, static_cast<int>(g_unread.size()));
-    std::copy_n(g_unread.begin(), got, buffer);
-    g_unread.erase(g_unread.begin(), g_unread.begin() + got);
-    if (got == n)
-        return n;
-    int received = 0;
-    const int count = g_hPort.m_backend->Read(buffer + got, n - got, received);
-    got += received;
-    if (count < 0) {
-        LineFailed();
-        return -1;
-    }
-    return got;
-}
-
 // The first bytes read after a request whose reply never repeats it: when they are the
-// request, they are its late echo, taken off, and the read goes on for the reply.
-int TakeOffLateEcho(uint8_t* buffer, int n, int& got) {
+// request, they are its late echo, taken off, and the read goes on for the reply until
+// `deadline`, the end of the read's own window.
+int TakeOffLateEcho(uint8_t* buffer, int n, int& got, Clock::time_point deadline) {
     const std::vector<uint8_t> request = std::exchange(g_echoWatch, {});
     const std::size_t k = std::min(static_cast<std::size_t>(got), request.size());
     if (!std::equal(buffer, buffer + k, request.begin()))
         return got;
     std::vector<uint8_t> echo(buffer, buffer + k);
-    if (k < request.size() && !ReadEchoRest(request, k, echo)) {
+    if (k < request.size() && !ReadEchoRest(request, k, echo, deadline)) {
         PutBack(std::span(echo).subspan(k));
         return got;
     }
@@ -212,7 +205,7 @@ int TakeOffLateEcho(uint8_t* buffer, int n, int& got) {
     const int after = got - static_cast<int>(k);
     std::memmove(buffer, buffer + k, static_cast<std::size_t>(after));
     int more = 0;
-    const int count = ReadInto(buffer + after, n - after, more);
+    const int count = ReadInto(buffer + after, n - after, more, deadline);
     got = after + more;
     return count < 0 ? -1 : got;
 }
@@ -308,7 +301,7 @@ int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {
         return -1;
     WaitForQuiet();
     g_echoWatch.clear();
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = NowOnLine();
     int sent = 0;
     const int written = g_hPort.m_backend->Write(bytes, n, sent);
     if (written < 0)
@@ -320,23 +313,26 @@ int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {
     if (left) {
         early = std::exchange(g_unread, {});
         g_hPort.m_backend->TakeArrived(early);
-        replyRoom = ReplyRoom(Clock::now() - (start + DrainTime(n, g_portRate)), g_portRate);
+        replyRoom = ReplyRoom(NowOnLine() - (start + DrainTime(n, g_portRate)), g_portRate);
     }
     const std::span request(bytes, static_cast<std::size_t>(n));
     if (g_observer != nullptr)
         g_observer->PortWritten(request, sent, written < 0);
     if (left)
-        SetAsideEarlyInput(request, early, replyRoom, shape);
+        SetAsideEarlyInput(request, early, replyRoom, shape,
+                           start + std::chrono::milliseconds(n + kTransferAllowanceMs));
     return written;
 }
 
 int ReadPort(uint8_t* buffer, int n) {
     if (!g_hPort || n < 0 || (buffer == nullptr && n > 0))
         return -1;
+    const Clock::time_point start = NowOnLine();
     int got = 0;
-    int count = ReadInto(buffer, n, got);
+    int count = ReadInto(buffer, n, got, std::nullopt);
     if (count >= 0 && got > 0 && !g_echoWatch.empty())
-        count = TakeOffLateEcho(buffer, n, got);
+        count = TakeOffLateEcho(buffer, n, got,
+                                start + std::chrono::milliseconds(n + kTransferAllowanceMs));
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(got)), count < 0);
     return count;

@@ -111,7 +111,11 @@ public:
         return sent;
     }
 
-    int Read(uint8_t* buffer, int n, int& received) override {
+    int Read(uint8_t* buffer, int n, int& received,
+             std::optional<Clock::time_point> until) override {
+        if (until)
+            return ReadBy(buffer, n, received,
+                          std::min(*until, Clock::now() + std::chrono::milliseconds(n + 100)));
         DWORD count = 0;
         const bool done = ReadFile(m_port.Get(), buffer, static_cast<DWORD>(n), &count, nullptr);
         received = static_cast<int>(count);
@@ -146,6 +150,27 @@ public:
     }
 
 private:
+    // A read that must end by `deadline`, which the port's fixed time-outs cannot promise: it
+    // takes what the driver holds, looking every millisecond.
+    int ReadBy(uint8_t* buffer, int n, int& received, Clock::time_point deadline) {
+        received = 0;
+        for (;;) {
+            const int queued = QueuedBytes(&COMSTAT::cbInQue);
+            if (queued < 0)
+                return Failed();
+            if (queued > 0) {
+                DWORD count = 0;
+                if (!ReadFile(m_port.Get(), buffer + received,
+                              static_cast<DWORD>(std::min(queued, n - received)), &count, nullptr))
+                    return Failed();
+                received += static_cast<int>(count);
+            }
+            if (received == n || Clock::now() >= deadline)
+                return received;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // A removed adapter fails every call on its handle (device removed, access denied,
     // general failure, bad command, operation aborted): the line is lost. ClearCommError
     // lets a port whose driver stopped on a line error take transfers again.
@@ -188,4 +213,8 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
 
 void SleepOnLine(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+LineClock::time_point NowOnLine() {
+    return Clock::now();
 }
