@@ -16,7 +16,6 @@ namespace {
 
 using Clock = PortIo::Clock;
 
-
 Clock::time_point TransferDeadline(PortIo& io, int n) {
     return io.Now() + std::chrono::milliseconds(n) + std::chrono::milliseconds(100);
 }
@@ -84,11 +83,9 @@ public:
         PortIo& io = CurrentPortIo();
         const Clock::time_point deadline =
             until ? std::min(*until, TransferDeadline(io, n)) : TransferDeadline(io, n);
-        return TimedTransfer(io, m_fd.Fd(), n, POLLIN, deadline, received,
-                             [&](int done) {
-                                 return io.Read(m_fd.Fd(), buffer + done,
-                                                static_cast<std::size_t>(n - done));
-                             });
+        return TimedTransfer(io, m_fd.Fd(), n, POLLIN, deadline, received, [&](int done) {
+            return io.Read(m_fd.Fd(), buffer + done, static_cast<std::size_t>(n - done));
+        });
     }
 
     void Purge(std::vector<uint8_t>* dropped) override {
@@ -120,7 +117,6 @@ public:
     int Fd() const override { return m_fd.Fd(); }
 
 private:
-
     UniqueFd m_fd;
     int m_baud;
     std::vector<unsigned char> m_found; // the settings the device had at open

@@ -39,9 +39,9 @@ PortObserver* g_observer = nullptr;
 std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, until done
 // A line that never falls quiet (noise) is given up on after this many windows.
 constexpr int kMostQuietWindows = 10;
-bool g_lineEchoes = false;
 // A transfer of n bytes ends within n + this many milliseconds.
 constexpr int kTransferAllowanceMs = 100;
+bool g_lineEchoes = false;     // the open port's line gives back what is sent
 std::vector<uint8_t> g_unread; // taken while telling an echo apart: what the next reads get first
 // The request just written when its reply never repeats it: its own bytes read first are its
 // echo, come late. Empty once the first bytes read told.
@@ -75,7 +75,7 @@ void WaitForQuiet() {
     g_quietWindow.reset();
     ReportDropped(std::exchange(g_unread, {}), "late");
     // A read of n bytes waits n + 100 ms unless all n come.
-    const int n = std::max(1, static_cast<int>(window.count()) - 100);
+    const int n = std::max(1, static_cast<int>(window.count()) - kTransferAllowanceMs);
     std::vector<uint8_t> buffer(static_cast<std::size_t>(n));
     for (int round = 0; round < kMostQuietWindows; ++round) {
         int received = 0;

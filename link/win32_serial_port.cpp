@@ -186,7 +186,6 @@ private:
         return static_cast<int>(status.*queue);
     }
 
-
     UniqueHandle m_port;
     int m_baud;
     FoundSettings m_found;

@@ -49,11 +49,17 @@ const EchoCase kEchoCases[] = {
     {"ScanAtOnce", milliseconds(0), {"scan"}, "COM1 9600\n"},
     {"ScanLate", milliseconds(10), {"scan"}, "COM1 9600\n"},
     {"PlainAfterTheScan", milliseconds(10), {"pause"}, "TX F0 01 05 09 FF\nRX F0 01 06 09 00 00\n"},
-    {"PlainAtAGivenRate", milliseconds(10), {"--rate", "9600", "prev"},
+    {"PlainAtAGivenRate",
+     milliseconds(10),
+     {"--rate", "9600", "prev"},
      "TX F0 01 05 08 FE\nRX F0 01 06 08 00 FF\n"},
-    {"ModbusAfterTheScan", milliseconds(10), {"--modbus", "pause"},
+    {"ModbusAfterTheScan",
+     milliseconds(10),
+     {"--modbus", "pause"},
      "TX 01 06 00 09 00 00 59 C8\nRX 01 06 00 09 00 00 59 C8\n"},
-    {"ModbusAtOnce", milliseconds(0), {"--rate", "9600", "--modbus", "pause"},
+    {"ModbusAtOnce",
+     milliseconds(0),
+     {"--rate", "9600", "--modbus", "pause"},
      "TX 01 06 00 09 00 00 59 C8\nRX 01 06 00 09 00 00 59 C8\n"},
 };
 
@@ -153,9 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InjectionCase{"Pause", {0xF0, 0x01, 0x06, 0x09, 0x00, 0x00}, {"pause"}},
         InjectionCase{"PrevWithoutAPurge", {0xF0, 0x01, 0x06, 0x08, 0x00, 0xFF}, {"prev"}},
-        InjectionCase{"ModbusPause",
-                      {0x01, 0x06, 0x00, 0x09, 0x00, 0x00, 0x59, 0xC8},
-                      {"--modbus", "pause"}},
+        InjectionCase{
+            "ModbusPause", {0x01, 0x06, 0x00, 0x09, 0x00, 0x00, 0x59, 0xC8}, {"--modbus", "pause"}},
         InjectionCase{"ConfigRead", ReadReplyOfTheSimulator(), {"config", "read"}},
         InjectionCase{"ConfigWrite",
                       {0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7},

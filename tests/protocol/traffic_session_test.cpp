@@ -241,7 +241,8 @@ TEST_F(TrafficSession, EchoesAreTakenOffAndSaid) {
     ExpectNewLines({"COM3 19200 TX F0 00 05 00 F5",
                     "COM3 19200 PURGE 5 bytes: F0 00 05 00 F5 (echo: the line gives back what is "
                     "sent)",
-                    "COM3 19200 RX F0 00 06 00 10 06 (<ms>)", "COM3 19200 TX 01 06 00 09 00 00 59 C8",
+                    "COM3 19200 RX F0 00 06 00 10 06 (<ms>)",
+                    "COM3 19200 TX 01 06 00 09 00 00 59 C8",
                     "COM3 19200 PURGE 8 bytes: 01 06 00 09 00 00 59 C8 (echo)",
                     "COM3 19200 RX 01 06 00 09 00 00 59 C8 (<ms>)"});
 }
