@@ -8,11 +8,28 @@
 
 #include <fcntl.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 namespace {
 
 // A shell that opens and locks the port, then becomes `sleep` with the port still open.
 std::string HoldPortScript(const std::string& path) {
     return "exec 3<>'" + path + "' && flock -n 3 && echo ready && exec sleep 30";
+}
+
+// "ready" comes before the exec: the holder is `sleep` only once /proc says so.
+bool BecomesSleep(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "sleep")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 TEST_F(PortFixture, NamesTheProgramThatHoldsThePort) {
@@ -22,6 +39,7 @@ TEST_F(PortFixture, NamesTheProgramThatHoldsThePort) {
     ChildProcess holder("/bin/sh", {"-c", HoldPortScript(m_pty.SlavePath())});
     ASSERT_TRUE(holder.Started());
     ASSERT_NE(holder.Out().LineWith("ready"), "");
+    ASSERT_TRUE(BecomesSleep(holder.Pid()));
     for (const std::string& path : {link, m_pty.SlavePath()}) {
         const std::optional<PortHolder> found = FindPortHolder(path);
         ASSERT_TRUE(found) << path;
