@@ -80,8 +80,7 @@ public:
     }
 
     int Write(const uint8_t* bytes, int n, int& sent) override {
-        const Clock::time_point start = Clock::now();
-        const Clock::time_point deadline = start + milliseconds(n) + milliseconds(100);
+        const Clock::time_point deadline = Clock::now() + milliseconds(n) + milliseconds(100);
         std::vector<uint8_t> wire;
         if (m_telnet)
             AppendTelnetData(std::span(bytes, static_cast<std::size_t>(n)), wire);
@@ -93,13 +92,21 @@ public:
             return -1;
         }
         sent = moved == static_cast<int>(wire.size()) ? n : DataBytesIn(bytes, n, moved);
-        if (sent == n) {
-            // As on a local port, the reply window starts once the request is on the line:
-            // the server sends it at the line's rate.
-            const Clock::time_point onTheWire = start + LineTime(n);
-            std::this_thread::sleep_until(std::min(onTheWire, deadline));
-        }
         return sent;
+    }
+
+    int AwaitInput(std::vector<uint8_t>& bytes, Clock::time_point until) override {
+        for (;;) {
+            if (!m_data.empty()) {
+                bytes.insert(bytes.end(), m_data.begin(), m_data.end());
+                m_data.clear();
+                return 1;
+            }
+            if (Clock::now() >= until)
+                return 0;
+            if (ReceiveMore(until) < 0)
+                return -1;
+        }
     }
 
     int Read(uint8_t* buffer, int n, int& received,
@@ -165,14 +172,14 @@ public:
 
     bool RateSetByServer() const override { return !m_telnet; }
 
-private:
     // What a reply takes beyond the serial line: the round trip and the server's packing.
-    microseconds ExtraReplyTime() const {
+    Clock::duration ExtraReplyTime() const override {
         return m_roundTrip + std::max<microseconds>(std::chrono::duration_cast<microseconds>(
                                                         LineTime(kPackingCharacters)),
                                                     kShortestPackingAllowance);
     }
 
+private:
     Clock::duration LineTime(int bytes) const {
         return microseconds(static_cast<long long>(bytes) * kBitsPerByte * 1'000'000 /
                             std::max(m_baud, 1));

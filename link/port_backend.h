@@ -17,10 +17,15 @@ class PortBackend {
 public:
     virtual ~PortBackend() = default;
 
-    // Writes n bytes and waits until they have left, within the port's write time-out. The
-    // count written (0..n, short on time-out), or -1 when the line hung up or failed; `sent`
-    // counts the bytes handed to the driver either way.
+    // Hands n bytes to the driver within the port's write time-out; the link then waits for
+    // them to leave (OutputQueued, AwaitInput). The count written (0..n, short on time-out),
+    // or -1 when the line hung up or failed; `sent` counts the bytes taken either way.
     virtual int Write(const uint8_t* bytes, int n, int& sent) = 0;
+    // Bytes written that the driver has not sent yet, or -1 when it cannot tell.
+    virtual int OutputQueued() { return -1; }
+    // Waits until input arrives or `until` passes, and appends what has arrived: 1 when some
+    // came, 0 when none, -1 when the line hung up or failed.
+    virtual int AwaitInput(std::vector<uint8_t>& bytes, LineClock::time_point until) = 0;
     // Reads up to n bytes within the port's read time-out, or by `until` when that comes
     // first, returning as soon as n have come. The count read, or -1 when the line hung up or
     // failed; `received` counts the bytes taken either way.
@@ -43,6 +48,8 @@ public:
     }
     // True when the rate is not the port's to set (a raw TCP server keeps its own).
     virtual bool RateSetByServer() const { return false; }
+    // How much longer than on a local line a reply takes to come (a network's round trip).
+    virtual LineClock::duration ExtraReplyTime() const { return {}; }
 };
 
 // The error of a device that is a terminal of the system itself (the controlling terminal, a

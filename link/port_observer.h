@@ -24,6 +24,10 @@ public:
     // One WritePort: the `request` it was given, of which the first `sent` bytes went to the
     // driver; `failed` when it returned -1.
     virtual void PortWritten(std::span<const uint8_t> request, int sent, bool failed) = 0;
+    // The frame a WritePort sent first to learn whether the line echoes (the request with its
+    // last byte changed, which no unit answers), of which `sent` bytes went to the driver, and
+    // whether it came back.
+    virtual void PortEchoTested(std::span<const uint8_t> frame, int sent, bool echoes) = 0;
     // One ReadPort: the bytes it took from the driver (even when it then failed).
     virtual void PortRead(std::span<const uint8_t> received, bool failed) = 0;
     // The bytes waiting in the input queue that a purge (or the open) is about to discard;

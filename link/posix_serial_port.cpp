@@ -1,6 +1,5 @@
 // The serial port on a POSIX system: a terminal device through termios2, poll and ioctl.
 
-#include "line_drain.h"
 #include "line_settings.h"
 #include "port_backend.h"
 #include "port_io.h"
@@ -57,8 +56,8 @@ int TimedTransfer(PortIo& io, int fd, int n, short events, Clock::time_point dea
 
 class PosixSerialPort final : public PortBackend {
 public:
-    PosixSerialPort(UniqueFd fd, int baud, std::vector<unsigned char> found)
-        : m_fd(std::move(fd)), m_baud(baud), m_found(std::move(found)) {}
+    PosixSerialPort(UniqueFd fd, std::vector<unsigned char> found)
+        : m_fd(std::move(fd)), m_found(std::move(found)) {}
     ~PosixSerialPort() override {
         RestoreLineSettings(m_fd.Fd(), m_found);
         CloseExclusive(m_fd);
@@ -66,16 +65,51 @@ public:
 
     int Write(const uint8_t* bytes, int n, int& sent) override {
         PortIo& io = CurrentPortIo();
-        const Clock::time_point start = io.Now();
-        const Clock::time_point deadline = TransferDeadline(io, n);
-        const int written = TimedTransfer(io, m_fd.Fd(), n, POLLOUT, deadline, sent, [&](int done) {
-            return io.Write(m_fd.Fd(), bytes + done, static_cast<std::size_t>(n - done));
-        });
-        if (written == n)
-            WaitUntilSent(
-                n, m_baud, start, deadline, [&] { return io.OutputQueued(m_fd.Fd()); },
-                [&] { return io.Now(); }, [&](Clock::duration wait) { io.Sleep(wait); });
-        return written;
+        return TimedTransfer(io, m_fd.Fd(), n, POLLOUT, TransferDeadline(io, n), sent,
+                             [&](int done) {
+                                 return io.Write(m_fd.Fd(), bytes + done,
+                                                 static_cast<std::size_t>(n - done));
+                             });
+    }
+
+    int OutputQueued() override { return CurrentPortIo().OutputQueued(m_fd.Fd()); }
+
+    int AwaitInput(std::vector<uint8_t>& bytes, Clock::time_point until) override {
+        PortIo& io = CurrentPortIo();
+        const std::size_t before = bytes.size();
+        for (;;) {
+            TakeArrived(bytes);
+            if (bytes.size() > before)
+                return 1;
+            const Clock::duration wait = until - io.Now();
+            if (wait <= Clock::duration::zero())
+                return 0;
+            // poll counts whole milliseconds: a shorter wait is slept, then looked at once.
+            if (wait < std::chrono::milliseconds(1)) {
+                io.Sleep(wait);
+                TakeArrived(bytes);
+                return bytes.size() > before ? 1 : 0;
+            }
+            const auto left = std::chrono::floor<std::chrono::milliseconds>(wait);
+            short revents = 0;
+            const int ready = io.Poll(m_fd.Fd(), POLLIN, revents,
+                                      static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+            if (ready < 0 && errno != EINTR)
+                return -1;
+            if (ready <= 0)
+                continue;
+            if (revents & (POLLERR | POLLNVAL))
+                return -1;
+            if (!(revents & POLLIN))
+                return -1; // a hang-up with nothing left to read
+            // Where the driver cannot count its input, a read takes what is there.
+            uint8_t chunk[256];
+            const ssize_t count = io.Read(m_fd.Fd(), chunk, sizeof chunk);
+            if (count > 0)
+                bytes.insert(bytes.end(), chunk, chunk + count);
+            else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+                return -1;
+        }
     }
 
     int Read(uint8_t* buffer, int n, int& received,
@@ -118,7 +152,6 @@ public:
 
 private:
     UniqueFd m_fd;
-    int m_baud;
     std::vector<unsigned char> m_found; // the settings the device had at open
 };
 
@@ -146,7 +179,7 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
     }
     // Driver queue sizes cannot be requested on Linux; the kernel's buffers serve.
     // Opening raises DTR and RTS unless the driver says otherwise, as the Windows default does.
-    return std::make_unique<PosixSerialPort>(std::move(port), baud, std::move(found));
+    return std::make_unique<PosixSerialPort>(std::move(port), std::move(found));
 }
 
 void SleepOnLine(std::chrono::milliseconds duration) {

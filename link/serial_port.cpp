@@ -6,8 +6,8 @@
 #include "net_socket.h"
 #include "network_port.h"
 #include "port_backend.h"
+#include "line_state.h"
 #include "port_observer.h"
-#include "request_echo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,16 +36,25 @@ std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
 int g_openError = 0;
 PortObserver* g_observer = nullptr;
-std::optional<std::chrono::milliseconds> g_quietWindow; // KeepPortQuiet's, until done
 // A line that never falls quiet (noise) is given up on after this many windows.
 constexpr int kMostQuietWindows = 10;
 // A transfer of n bytes ends within n + this many milliseconds.
 constexpr int kTransferAllowanceMs = 100;
-bool g_lineEchoes = false;     // the open port's line gives back what is sent
-std::vector<uint8_t> g_unread; // taken while telling an echo apart: what the next reads get first
-// The request just written when its reply never repeats it: its own bytes read first are its
-// echo, come late. Empty once the first bytes read told.
-std::vector<uint8_t> g_echoWatch;
+// How long after a test frame has left its echo is waited for: beyond the latency of any
+// adapter that echoes.
+constexpr std::chrono::milliseconds kEchoTestWindow{40};
+
+LineState& Line() {
+    return *g_hPort.m_line;
+}
+
+PortBackend& Backend() {
+    return *g_hPort.m_backend;
+}
+
+Clock::time_point TransferEnd(Clock::time_point start, int n) {
+    return start + std::chrono::milliseconds(n + kTransferAllowanceMs);
+}
 
 void LineFailed() {
     const bool first = !g_lineLost;
@@ -59,59 +68,58 @@ void ReportDropped(std::span<const uint8_t> dropped, std::string_view note) {
         g_observer->PortPurged(dropped, note);
 }
 
-// Forgets everything the link learned about the line of the port that is going.
-void ForgetLine() {
-    g_quietWindow.reset();
-    g_lineEchoes = false;
-    g_unread.clear();
-    g_echoWatch.clear();
-}
-
-// KeepPortQuiet's wait: reads until a whole window passes with nothing, discarding.
+// KeepPortQuiet's wait: until the line has been quiet for the window, counted from the end
+// of the failed exchange and from every byte seen since, which is discarded as late.
 void WaitForQuiet() {
-    if (!g_quietWindow || !g_hPort)
+    if (!g_hPort || !Line().QuietUntil())
         return;
-    const auto window = *g_quietWindow;
-    g_quietWindow.reset();
-    ReportDropped(std::exchange(g_unread, {}), "late");
-    // A read of n bytes waits n + 100 ms unless all n come.
-    const int n = std::max(1, static_cast<int>(window.count()) - kTransferAllowanceMs);
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(n));
-    for (int round = 0; round < kMostQuietWindows; ++round) {
-        int received = 0;
-        const int count = g_hPort.m_backend->Read(buffer.data(), n, received, std::nullopt);
-        ReportDropped(std::span(buffer.data(), static_cast<std::size_t>(received)), "late");
-        if (count < 0) {
+    LineState& line = Line();
+    ReportDropped(std::exchange(line.unread, {}), "late");
+    const Clock::time_point start = NowOnLine();
+    const Clock::duration extra = Backend().ExtraReplyTime();
+    std::vector<uint8_t> late;
+    for (;;) {
+        late.clear();
+        const int came = Backend().AwaitInput(late, *line.QuietUntil() + extra);
+        ReportDropped(late, "late");
+        if (came < 0) {
             LineFailed();
-            return;
+            break;
         }
-        if (received == 0)
-            return;
+        if (came == 0)
+            break;
+        const Clock::time_point now = NowOnLine();
+        line.HeardWhileQuiet(now);
+        if (now - start >= kMostQuietWindows * line.QuietWindow())
+            break;
     }
+    line.QuietDone();
 }
 
 void DiscardQueues() {
-    std::vector<uint8_t> dropped = std::exchange(g_unread, {});
-    g_echoWatch.clear();
-    g_hPort.m_backend->Purge(g_observer != nullptr ? &dropped : nullptr);
+    std::vector<uint8_t> dropped = std::exchange(Line().unread, {});
+    Line().EndLateWatch();
+    Backend().Purge(g_observer != nullptr ? &dropped : nullptr);
     ReportDropped(dropped, {});
 }
 
 void PutBack(std::span<const uint8_t> bytes) {
-    g_unread.insert(g_unread.begin(), bytes.begin(), bytes.end());
+    std::vector<uint8_t>& unread = Line().unread;
+    unread.insert(unread.begin(), bytes.begin(), bytes.end());
 }
 
 // Reads into `buffer` what was put back, then from the driver until n bytes, its time-out or
 // `until` (a window already running, such as an echo's); `got` counts them. The count, or -1
 // when the line failed.
 int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> until) {
-    got = std::min(n, static_cast<int>(g_unread.size()));
-    std::copy_n(g_unread.begin(), got, buffer);
-    g_unread.erase(g_unread.begin(), g_unread.begin() + got);
+    std::vector<uint8_t>& unread = Line().unread;
+    got = std::min(n, static_cast<int>(unread.size()));
+    std::copy_n(unread.begin(), got, buffer);
+    unread.erase(unread.begin(), unread.begin() + got);
     if (got == n)
         return n;
     int received = 0;
-    const int count = g_hPort.m_backend->Read(buffer + got, n - got, received, until);
+    const int count = Backend().Read(buffer + got, n - got, received, until);
     got += received;
     if (count < 0) {
         LineFailed();
@@ -139,71 +147,106 @@ bool ReadEchoRest(std::span<const uint8_t> request, std::size_t from, std::vecto
     return true;
 }
 
-void TakeOffEcho(std::span<const uint8_t> echo) {
-    const bool first = !g_lineEchoes;
-    g_lineEchoes = true;
-    ReportDropped(echo, first ? "echo: the line gives back what is sent" : "echo");
+const char* EchoNote(bool first) {
+    return first ? "echo: the line gives back what is sent" : "echo";
 }
 
-// Sorts out what had arrived by the time `request` left (`early`; WritePort), of which only
-// the newest `replyRoom` bytes can be a reply's. The rest of an echo is waited for until
-// `deadline`, the write's own.
-void SetAsideEarlyInput(std::span<const uint8_t> request, const std::vector<uint8_t>& early,
-                        std::size_t replyRoom, ReplyShape shape, Clock::time_point deadline) {
-    const bool mayBeEchoStart = g_lineEchoes || shape == ReplyShape::UnlikeRequest;
-    const EarlyInput split = SplitEarlyInput(early, request, mayBeEchoStart);
-    const std::span<const uint8_t> all(early);
-    const auto ahead = all.first(split.ahead);
-    const auto echo = all.subspan(split.ahead, split.echo);
-    const auto after = all.subspan(split.ahead + split.echo);
-    const std::size_t replyFrom = early.size() - std::min(early.size(), replyRoom);
-    std::vector<uint8_t> keep; // to be read, first of all
-    // The part of `bytes` (a run of `early`) that cannot be a reply's is stale.
-    const auto setAside = [&](std::span<const uint8_t> bytes) {
-        const std::size_t from = static_cast<std::size_t>(bytes.data() - all.data());
-        const std::size_t cut = std::clamp(replyFrom, from, from + bytes.size()) - from;
-        ReportDropped(bytes.first(cut), "stale");
-        keep.insert(keep.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
+// Watches the input from `start`, when the request began to leave, until it has left (its
+// line time has passed and the driver holds none of it) and, on a line that echoes, until
+// its echo has come, never past `deadline`. Each byte seen goes to the line with the time it
+// was seen, the last look's too however late it comes. False when the line was lost.
+bool WatchWhileLeaving(int n, Clock::time_point deadline) {
+    LineState& line = Line();
+    PortBackend& port = Backend();
+    std::vector<uint8_t> seen;
+    const auto look = [&](Clock::time_point until) {
+        seen.clear();
+        const int came = port.AwaitInput(seen, until);
+        if (!seen.empty())
+            line.Seen(seen, NowOnLine());
+        return came >= 0;
     };
-    // Bytes ahead of an echo came before the request was even out.
-    if (echo.empty())
-        setAside(ahead);
-    else
-        ReportDropped(ahead, "stale");
-    if (echo.size() == request.size()) {
-        TakeOffEcho(echo);
-        setAside(after);
-    } else if (!echo.empty() || g_lineEchoes) {
-        std::vector<uint8_t> whole(echo.begin(), echo.end());
-        if (ReadEchoRest(request, echo.size(), whole, deadline)) {
-            TakeOffEcho(whole);
-        } else {
-            // Not its echo after all: what came since the check may be the reply.
-            PutBack(std::span(whole).subspan(echo.size()));
-            setAside(echo);
+    for (;;) {
+        // A driver's count beyond the bytes just written is not theirs.
+        const int queued = std::min(port.OutputQueued(), n);
+        const Clock::time_point now = NowOnLine();
+        const Clock::time_point until =
+            queued > 0 ? now + DrainTime(queued, std::max(line.Baud(), 1)) : line.NominalEnd();
+        if (until <= now || now >= deadline)
+            break;
+        if (!look(std::min(until, deadline)))
+            return false;
+    }
+    while (line.AwaitsEcho() && NowOnLine() < deadline)
+        if (!look(deadline))
+            return false;
+    return look(NowOnLine());
+}
+
+// Sends `request` with its last byte changed, which fails its check so that no unit answers
+// it, and learns whether the line echoes from whether it comes back within its line time
+// and kEchoTestWindow. False when the line was lost.
+bool TestEcho(std::span<const uint8_t> request) {
+    std::vector<uint8_t> frame(request.begin(), request.end());
+    frame.back() ^= 0xFF;
+    const int n = static_cast<int>(frame.size());
+    LineState& line = Line();
+    const Clock::time_point start = NowOnLine();
+    line.BeginRequest(frame, ReplyShape::UnlikeRequest, start);
+    int sent = 0;
+    const int written = Backend().Write(frame.data(), n, sent);
+    bool lost = written < 0;
+    if (written == n) {
+        lost = !WatchWhileLeaving(n, TransferEnd(start, n));
+        std::vector<uint8_t> seen;
+        while (!lost && !line.EchoCame() && NowOnLine() < line.NominalEnd() + kEchoTestWindow) {
+            seen.clear();
+            lost = Backend().AwaitInput(seen, line.NominalEnd() + kEchoTestWindow) < 0;
+            if (!seen.empty())
+                line.Seen(seen, NowOnLine());
         }
     }
-    PutBack(keep);
-    if (!g_lineEchoes && shape == ReplyShape::UnlikeRequest)
-        g_echoWatch.assign(request.begin(), request.end());
+    const SettledInput settled = line.Settle();
+    line.EndLateWatch();
+    const bool echoes = !settled.echo.empty();
+    line.LearnEcho(echoes);
+    if (g_observer != nullptr) {
+        g_observer->PortEchoTested(frame, sent, echoes);
+        ReportDropped(settled.stale, "stale");
+        ReportDropped(settled.reply, "stale");
+    }
+    if (lost)
+        LineFailed();
+    return !lost;
 }
 
-// The first bytes read after a request whose reply never repeats it: when they are the
-// request, they are its late echo, taken off, and the read goes on for the reply until
-// `deadline`, the end of the read's own window.
+// The first bytes read after a request whose reply never repeats it: when, behind any junk,
+// they are the request, they are its late echo, taken off with the junk, and the read goes
+// on for the reply until `deadline`, the end of the read's own window. Junk alone keeps the
+// watch for the next read.
 int TakeOffLateEcho(uint8_t* buffer, int n, int& got, Clock::time_point deadline) {
-    const std::vector<uint8_t> request = std::exchange(g_echoWatch, {});
-    const std::size_t k = std::min(static_cast<std::size_t>(got), request.size());
-    if (!std::equal(buffer, buffer + k, request.begin()))
+    LineState& line = Line();
+    const std::vector<uint8_t> request(line.LateWatchRequest().begin(),
+                                       line.LateWatchRequest().end());
+    EchoMatch match;
+    const LineState::LateEcho found = line.LookForLateEcho(std::span(buffer, got), match);
+    if (found == LineState::LateEcho::Junk || found == LineState::LateEcho::NotEcho)
         return got;
-    std::vector<uint8_t> echo(buffer, buffer + k);
-    if (k < request.size() && !ReadEchoRest(request, k, echo, deadline)) {
-        PutBack(std::span(echo).subspan(k));
-        return got;
+    const std::size_t end = match.at + match.copied;
+    if (found == LineState::LateEcho::Partial) {
+        std::vector<uint8_t> echo(buffer + match.at, buffer + end);
+        line.EndLateWatch();
+        if (!ReadEchoRest(request, match.copied, echo, deadline)) {
+            PutBack(std::span(echo).subspan(match.copied));
+            return got;
+        }
+        line.LearnEcho(true);
     }
-    TakeOffEcho(echo);
-    const int after = got - static_cast<int>(k);
-    std::memmove(buffer, buffer + k, static_cast<std::size_t>(after));
+    ReportDropped(std::span(buffer, match.at), "stale");
+    // The watch runs only while the line's echo is not known: this is the first.
+    ReportDropped(request, EchoNote(true));
+    const int after = got - static_cast<int>(end);
+    std::memmove(buffer, buffer + end, static_cast<std::size_t>(after));
     int more = 0;
     const int count = ReadInto(buffer + after, n - after, more, deadline);
     got = after + more;
@@ -215,6 +258,7 @@ void ReleasePort() {
     if (!g_hPort)
         return;
     g_hPort.m_backend.reset();
+    g_hPort.m_line.reset();
     if (g_observer != nullptr)
         g_observer->PortClosed();
 }
@@ -245,7 +289,6 @@ int PortExists(int n) {
 int OpenPort(const char* path, int baud) {
     ReleasePort();
     g_lineLost = false;
-    ForgetLine();
     if (path == nullptr)
         return 0;
     std::string device;
@@ -264,6 +307,8 @@ int OpenPort(const char* path, int baud) {
     }
     if (port == nullptr)
         return OpenFailed(path, device, baud, error);
+    // A raw TCP server's rate is its own: the link cannot time the line by it.
+    g_hPort.m_line = std::make_unique<LineState>(port->RateSetByServer() ? 0 : baud);
     g_hPort.m_backend = std::move(port);
     g_openError = 0;
     g_portRate = baud;
@@ -284,7 +329,6 @@ void ClosePort() {
     g_lineLost = false;
     if (g_hPort)
         DiscardQueues();
-    ForgetLine();
     ReleasePort();
 }
 
@@ -300,27 +344,29 @@ int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {
     if (!g_hPort || n < 0 || (bytes == nullptr && n > 0))
         return -1;
     WaitForQuiet();
-    g_echoWatch.clear();
-    const Clock::time_point start = NowOnLine();
-    int sent = 0;
-    const int written = g_hPort.m_backend->Write(bytes, n, sent);
-    if (written < 0)
-        LineFailed();
-    const bool left = written == n && n > 0;
-    // Taken at once: an observer's report must not let the reply come in meanwhile.
-    std::vector<uint8_t> early;
-    std::size_t replyRoom = 0;
-    if (left) {
-        early = std::exchange(g_unread, {});
-        g_hPort.m_backend->TakeArrived(early);
-        replyRoom = ReplyRoom(NowOnLine() - (start + DrainTime(n, g_portRate)), g_portRate);
-    }
+    LineState& line = Line();
     const std::span request(bytes, static_cast<std::size_t>(n));
+    // What waits before the request begins to leave is no answer to it.
+    std::vector<uint8_t> stale = std::exchange(line.unread, {});
+    Backend().TakeArrived(stale);
+    line.EndLateWatch();
+    const Clock::time_point start = NowOnLine();
+    line.BeginRequest(request, shape, start);
+    int sent = 0;
+    const int written = Backend().Write(bytes, n, sent);
+    bool lost = written < 0;
+    if (written == n && n > 0)
+        lost = !WatchWhileLeaving(n, TransferEnd(start, n));
+    // A line lost while the request left shows in the read that follows.
+    if (lost)
+        LineFailed();
     if (g_observer != nullptr)
         g_observer->PortWritten(request, sent, written < 0);
-    if (left)
-        SetAsideEarlyInput(request, early, replyRoom, shape,
-                           start + std::chrono::milliseconds(n + kTransferAllowanceMs));
+    SettledInput settled = line.Settle();
+    stale.insert(stale.end(), settled.stale.begin(), settled.stale.end());
+    ReportDropped(stale, "stale");
+    ReportDropped(settled.echo, EchoNote(settled.firstEcho));
+    line.unread = std::move(settled.reply);
     return written;
 }
 
@@ -330,21 +376,34 @@ int ReadPort(uint8_t* buffer, int n) {
     const Clock::time_point start = NowOnLine();
     int got = 0;
     int count = ReadInto(buffer, n, got, std::nullopt);
-    if (count >= 0 && got > 0 && !g_echoWatch.empty())
-        count = TakeOffLateEcho(buffer, n, got,
-                                start + std::chrono::milliseconds(n + kTransferAllowanceMs));
+    if (count >= 0 && got > 0 && Line().WatchesLateEcho())
+        count = TakeOffLateEcho(buffer, n, got, TransferEnd(start, n));
     if (g_observer != nullptr)
         g_observer->PortRead(std::span(buffer, static_cast<std::size_t>(got)), count < 0);
     return count;
 }
 
+bool PortEchoKnown() {
+    return g_hPort && Line().Echo() != LineEcho::Unknown;
+}
+
+int TestPortEcho(const uint8_t* request, int n) {
+    if (!g_hPort || n <= 0 || request == nullptr)
+        return -1;
+    WaitForQuiet();
+    std::vector<uint8_t> stale = std::exchange(Line().unread, {});
+    Backend().TakeArrived(stale);
+    ReportDropped(stale, "stale");
+    return TestEcho(std::span(request, static_cast<std::size_t>(n))) ? 1 : -1;
+}
+
 bool PortLineEchoes() {
-    return g_lineEchoes;
+    return g_hPort && Line().Echo() == LineEcho::Echoes;
 }
 
 void KeepPortQuiet(std::chrono::milliseconds window) {
     if (g_hPort)
-        g_quietWindow = window;
+        Line().KeepQuiet(window, NowOnLine());
 }
 
 void QuietPortLine() {
@@ -364,7 +423,7 @@ int ChangePortRate(int baud) {
         return 0;
     g_portRate = baud;
     // As a reopen does: an answer at the old rate comes garbled, if at all.
-    g_quietWindow.reset();
+    Line().ChangeBaud(baud);
     if (g_observer != nullptr)
         g_observer->PortOpened(g_portPath, note, baud);
     DiscardQueues();

@@ -1,11 +1,14 @@
 #pragma once
 // The one serial port of the process. Only this library touches the device.
 
+#include "reply_shape.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class LineState;
 class PortBackend;
 
 // The open port: empty, or one open and configured port of some kind (port_backend.h).
@@ -21,6 +24,8 @@ public:
     int Fd() const;
 
     std::unique_ptr<PortBackend> m_backend;
+    // What the link knows about the port's line (line_state.h); there while a port is open.
+    std::unique_ptr<LineState> m_line;
 };
 
 // The open port, or empty. Only OpenPort sets it; ClosePort and a failed OpenPort clear it.
@@ -43,25 +48,23 @@ void PurgePort();
 // Purges, closes and clears the open port; does nothing when none is open.
 void ClosePort();
 
-// What the reply to a request can look like, which tells how its echo is recognized.
-enum class ReplyShape {
-    MayRepeatRequest, // a Modbus write is answered by its own bytes
-    UnlikeRequest,    // a plain reply always differs from its request
-};
-
 // Writes n bytes and waits until they have left (the driver's output queue is empty and
 // their line time at the port's rate has passed), all within n + 100 ms. The count written
 // (0..n; short on time-out; n once all were queued, even if still being sent at the
 // deadline), or -1 when no port is open, the line hung up or the write failed.
-// First it keeps the line quiet when KeepPortQuiet asked for it. Then, since no device
-// answers before it has the whole request, what has arrived by the time the request left is
-// discarded: the request's own bytes as its echo, anything else as stale. Where the check
-// came late (the process was held up), the newest bytes, as many as the line can have
-// carried since the request left, are kept: they may be the reply's start.
-// A whole echo shows that the line echoes (PortLineEchoes); from then on each request's echo
-// is waited for and taken off here, however late it comes, before the reply is read.
-// With ReplyShape::UnlikeRequest the request's own bytes read first are its echo even when
-// they come after it has left (an adapter holding received bytes back).
+// First it keeps the line quiet when KeepPortQuiet asked for it. While the request leaves,
+// the input is watched and each byte judged by when it was seen: no device answers before
+// it has the whole request, and the line carries one byte per ten bit times, so of what is
+// seen only the newest bytes the line can have carried since the request's end may be a
+// reply; the rest is stale, however late the link looks. At an unknown rate (raw TCP) every
+// byte may be one.
+// The request's own bytes given back are its echo when no reply can be them: seen before the
+// request was out, or when `shape` says no reply equals it, or once the line is known to
+// echo (PortLineEchoes). Then each request's echo is waited for and taken off here, behind
+// any junk, before the reply is read. Where a copy could be either, TestPortEcho finds out
+// first.
+// With ReplyShape::UnlikeRequest the request's own bytes read first (behind any junk) are its
+// echo even when they come after it has left (an adapter holding received bytes back).
 int WritePort(const uint8_t* bytes, int n, ReplyShape shape = ReplyShape::MayRepeatRequest);
 
 // Reads up to n bytes within n + 100 ms, returning as soon as n have come. The count read
@@ -70,14 +73,25 @@ int WritePort(const uint8_t* bytes, int n, ReplyShape shape = ReplyShape::MayRep
 // reply.
 int ReadPort(uint8_t* buffer, int n);
 
+// Whether the open port's line echoes is known: learned from a request's echo, from the
+// first bytes after a request whose reply never repeats it, or by TestPortEcho.
+bool PortEchoKnown();
+// Sends the n bytes of `request` with the last one changed, which fails the check of either
+// protocol so that no unit answers it, and learns from whether it comes back within its line
+// time and 40 ms whether the line echoes. Before an exchange whose reply may repeat its
+// request, on a line whose echo is not known. 1 when learned, -1 when the line was lost
+// (or no port is open).
+int TestPortEcho(const uint8_t* request, int n);
+
 // True once the open port gave back a request's own bytes: the line echoes what is sent.
-// OpenPort and ClosePort forget it.
+// OpenPort and ClosePort forget it, and so does a request that the line did not give back.
 bool PortLineEchoes();
 
 // After an exchange without a valid reply, its answer may still come, late, and be taken for
 // the next request's. Asks that before the next write (or QuietPortLine) the line be quiet:
-// nothing arrived for `window` (and the port's extra reply time), what does arrive being
-// discarded as late. OpenPort and ClosePort forget the request.
+// nothing arrived for `window` (and the port's extra reply time), counted from now and from
+// each byte seen since, what does arrive being discarded as late. OpenPort and ClosePort
+// forget the request.
 void KeepPortQuiet(std::chrono::milliseconds window);
 // Waits now for the quiet that KeepPortQuiet asked for, if any: before a program ends, so
 // that the next one does not take the late answer.

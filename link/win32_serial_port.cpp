@@ -1,6 +1,5 @@
 // The serial port on Windows: a COM device through the Win32 communications API.
 
-#include "line_drain.h"
 #include "port_backend.h"
 #include "win32_handle.h"
 
@@ -84,8 +83,8 @@ bool ApplyLineSettings(HANDLE port, const FoundSettings& found, int baud) {
 
 class Win32SerialPort final : public PortBackend {
 public:
-    Win32SerialPort(UniqueHandle port, int baud, const FoundSettings& found)
-        : m_port(std::move(port)), m_baud(baud), m_found(found) {
+    Win32SerialPort(UniqueHandle port, const FoundSettings& found)
+        : m_port(std::move(port)), m_found(found) {
         // Line times and pauses are a few milliseconds: the default tick of 15.6 ms would
         // stretch every wait for a request to leave.
         timeBeginPeriod(1);
@@ -96,19 +95,32 @@ public:
     }
 
     int Write(const uint8_t* bytes, int n, int& sent) override {
-        const Clock::time_point start = Clock::now();
-        const Clock::time_point deadline = start + std::chrono::milliseconds(n + 100);
         DWORD written = 0;
         const bool done = WriteFile(m_port.Get(), bytes, static_cast<DWORD>(n), &written, nullptr);
         sent = static_cast<int>(written);
         if (!done)
             return Failed();
-        if (sent == n)
-            WaitUntilSent(
-                n, m_baud, start, deadline, [&] { return QueuedBytes(&COMSTAT::cbOutQue); },
-                [] { return Clock::now(); },
-                [](Clock::duration wait) { std::this_thread::sleep_for(wait); });
         return sent;
+    }
+
+    int OutputQueued() override { return QueuedBytes(&COMSTAT::cbOutQue); }
+
+    // The driver has no wait for input that ends by a time: it is looked at every millisecond.
+    int AwaitInput(std::vector<uint8_t>& bytes, Clock::time_point until) override {
+        for (;;) {
+            const int queued = QueuedBytes(&COMSTAT::cbInQue);
+            if (queued < 0)
+                return Failed();
+            if (queued > 0) {
+                TakeArrived(bytes);
+                return 1;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= until)
+                return 0;
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(std::chrono::milliseconds(1), until - now));
+        }
     }
 
     int Read(uint8_t* buffer, int n, int& received,
@@ -187,7 +199,6 @@ private:
     }
 
     UniqueHandle m_port;
-    int m_baud;
     FoundSettings m_found;
 };
 
@@ -207,7 +218,7 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
         error = static_cast<int>(GetLastError());
         return nullptr;
     }
-    return std::make_unique<Win32SerialPort>(std::move(port), baud, found);
+    return std::make_unique<Win32SerialPort>(std::move(port), found);
 }
 
 void SleepOnLine(std::chrono::milliseconds duration) {

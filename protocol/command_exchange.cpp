@@ -15,10 +15,16 @@ CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
     const bool modbus = protocol == CommandProtocol::ModbusRtu;
     if (modbus || command.purgePlain)
         PurgePort();
+    const int n = static_cast<int>(exchange.request.size());
+    // A Modbus write is answered by its own bytes, and so may be a plain play of one segment:
+    // a copy of the request tells nothing until the line's echo is known.
+    const bool mayRepeat = modbus || IsShortReplyTo(exchange.request, exchange.request);
+    if (mayRepeat && !PortEchoKnown())
+        TestPortEcho(exchange.request.data(), n);
     // A refused write is not told apart: the read that follows finds nothing, and a lost
     // line is the caller's to ask.
-    WritePort(exchange.request.data(), static_cast<int>(exchange.request.size()),
-              modbus ? ReplyShape::MayRepeatRequest : ReplyShape::UnlikeRequest);
+    WritePort(exchange.request.data(), n,
+              mayRepeat ? ReplyShape::MayRepeatRequest : ReplyShape::UnlikeRequest);
     exchange.reply = modbus ? ReadModbusReply(exchange.request) : ReadPlainReply(command.huntTries);
     // A Modbus broadcast (address 0) gets no reply by design.
     EndExchange((modbus && address == 0) || (modbus ? !exchange.reply.empty()

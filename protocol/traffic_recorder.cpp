@@ -98,6 +98,12 @@ public:
         FlushHangUp();
     }
 
+    void PortEchoTested(std::span<const uint8_t> frame, int sent, bool echoes) override {
+        Emit(TrafficKind::Tx, Moment::Now(), Bytes(frame.begin(), frame.begin() + sent),
+             std::string("echo test, a frame no unit answers: ") +
+                 (echoes ? "the line gives back what is sent" : "the line does not echo"));
+    }
+
     void PortRead(std::span<const uint8_t> received, bool failed) override {
         const Moment now = Moment::Now();
         if (m_reply) {

@@ -51,7 +51,13 @@ TEST_P(EveryCommand, SendsTheMainWindowsFrame) {
     EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
     EXPECT_EQ(result.out, "TX " + HexLine(request) + "\nRX " + HexLine(reply) + "\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(FramesOf(device, 1), (std::vector<ReceivedFrame>{{request, 9600}}));
+    // Where the reply may equal the request (every Modbus write, a plain command of one
+    // segment), the line's echo is found out first, by a frame no unit answers.
+    std::vector<ReceivedFrame> frames;
+    if (modbus || IsShortReplyTo(request, request))
+        frames.push_back({EchoTestFrame(request), 9600});
+    frames.push_back({request, 9600});
+    EXPECT_EQ(FramesOf(device, 1), frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,6 +30,13 @@ inline std::vector<ReceivedFrame> FramesOf(const ZarqDevice& device, std::size_t
     return device.Frames();
 }
 
+// What goes first, on a line whose echo is not known, before a request whose reply may equal
+// it: the request with its last byte changed, which no unit answers.
+inline Bytes EchoTestFrame(Bytes request) {
+    request.back() ^= 0xFF;
+    return request;
+}
+
 // An error line: "zarqctl: ..." and nothing more.
 inline bool IsOneErrorLine(const std::string& text) {
     return text.rfind("zarqctl: ", 0) == 0 && text.find('\n') == text.size() - 1;

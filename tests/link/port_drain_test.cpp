@@ -7,6 +7,7 @@
 #include "sim/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <vector>
 
@@ -23,8 +24,12 @@ public:
     ScriptedUart(int rate, Driver driver) : m_rate(rate), m_driver(driver) {}
 
     int Poll(int, short events, short& revents, int timeoutMs) override {
+        if (events & POLLIN) { // nothing ever comes in
+            m_now += std::chrono::milliseconds(timeoutMs);
+            revents = 0;
+            return 0;
+        }
         revents = events; // the driver always takes more
-        (void)timeoutMs;
         return 1;
     }
     ssize_t Read(int, void*, std::size_t) override { return 0; }

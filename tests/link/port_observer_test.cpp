@@ -30,6 +30,10 @@ public:
         events.push_back("written " + std::to_string(request.size()) + " " + std::to_string(sent) +
                          (failed ? " failed" : ""));
     }
+    void PortEchoTested(std::span<const uint8_t> frame, int sent, bool echoes) override {
+        events.push_back("echo test " + std::to_string(frame.size()) + " " + std::to_string(sent) +
+                         (echoes ? " echoes" : " silent"));
+    }
     void PortRead(std::span<const uint8_t> received, bool failed) override {
         events.push_back("read " + Hex(received) + (failed ? " failed" : ""));
     }
