@@ -83,7 +83,15 @@ bool LineState::EchoCame() const {
 }
 
 bool LineState::AwaitsEcho() const {
-    return m_echo == LineEcho::Echoes && !m_request.empty() && !EchoCame();
+    if (m_request.empty() || EchoCame())
+        return false;
+    if (m_echo == LineEcho::Echoes)
+        return true;
+    // The start of a copy that would count as the echo ends what has been seen: its rest is
+    // on its way (the line gives bytes back as they go out, an adapter a little later).
+    const EchoMatch match = FindEcho(m_seen, m_request, false);
+    return match.copied > 0 && match.at + match.copied == m_seen.size() &&
+           CountsAsEcho(match, m_echo, m_shape, m_seenByEnd);
 }
 
 SettledInput LineState::Settle() {

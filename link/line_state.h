@@ -61,7 +61,7 @@ public:
     // Input seen at `at`, which arrived since the look before.
     void Seen(std::span<const uint8_t> bytes, Clock::time_point at);
     // True when the link must wait on for the request's echo: the line echoes and no whole
-    // copy has come yet.
+    // copy has come yet, or what has been seen ends in the start of a copy that counts as one.
     bool AwaitsEcho() const;
     // True when a whole copy of the request that counts as its echo has been seen.
     bool EchoCame() const;

@@ -177,10 +177,13 @@ bool WatchWhileLeaving(int n, Clock::time_point deadline) {
         if (!look(std::min(until, deadline)))
             return false;
     }
+    // The last look, however late it comes: what it finds is judged by when it was seen.
+    if (!look(NowOnLine()))
+        return false;
     while (line.AwaitsEcho() && NowOnLine() < deadline)
         if (!look(deadline))
             return false;
-    return look(NowOnLine());
+    return true;
 }
 
 // Sends `request` with its last byte changed, which fails its check so that no unit answers
