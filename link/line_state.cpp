@@ -49,6 +49,7 @@ void LineState::BeginRequest(std::span<const uint8_t> request, ReplyShape shape,
     m_seen.clear();
     m_seenByEnd = 0;
     m_cannotReply = 0;
+    m_counted = 0;
     m_lateWatch.clear();
 }
 
@@ -122,10 +123,19 @@ SettledInput LineState::Settle() {
         if (m_echo == LineEcho::Unknown && m_shape == ReplyShape::UnlikeRequest)
             m_lateWatch = m_request;
     }
+    m_counted = out.reply.size();
     m_seen.clear();
     m_seenByEnd = 0;
     m_cannotReply = 0;
     return out;
+}
+
+std::size_t LineState::StaleOfRead(std::size_t received, Clock::time_point at) {
+    const std::size_t room = at > m_end ? ReplyRoom(at - m_end, m_baud) : ReplyRoom({}, m_baud);
+    const std::size_t allowed = room > m_counted ? room - m_counted : 0;
+    const std::size_t stale = received > allowed ? received - allowed : 0;
+    m_counted += received - stale;
+    return stale;
 }
 
 LineState::LateEcho LineState::LookForLateEcho(std::span<const uint8_t> read, EchoMatch& match) {

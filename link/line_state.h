@@ -9,6 +9,7 @@
 #include "port_backend.h"
 #include "reply_shape.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,13 @@ public:
     // and what it shows of the line is learned.
     SettledInput Settle();
 
+    // Of `received` bytes that a read after the request found at `at`, how many at their
+    // front cannot be the reply's: beyond what the line can have carried since the request's
+    // end, with what was already taken as the reply's.
+    std::size_t StaleOfRead(std::size_t received, Clock::time_point at);
+    // Bytes a read took that turned out to be the echo: they take no reply's room.
+    void NotReply(std::size_t count) { m_counted -= std::min(count, m_counted); }
+
     // After Settle, for a request whose echo may still come late (its reply never repeats
     // it, and the line is not known to echo): the first bytes read are looked at for it.
     bool WatchesLateEcho() const { return !m_lateWatch.empty(); }
@@ -104,6 +112,7 @@ private:
     std::vector<uint8_t> m_seen;    // since the request began to leave, in order
     std::size_t m_seenByEnd = 0;    // of them, seen by the nominal end
     std::size_t m_cannotReply = 0;  // the first this many cannot be the reply's
+    std::size_t m_counted = 0;      // bytes since the end taken as maybe the reply's
     std::vector<uint8_t> m_lateWatch;
 
     std::chrono::milliseconds m_quietWindow{};

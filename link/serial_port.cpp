@@ -109,23 +109,44 @@ void PutBack(std::span<const uint8_t> bytes) {
 }
 
 // Reads into `buffer` what was put back, then from the driver until n bytes, its time-out or
-// `until` (a window already running, such as an echo's); `got` counts them. The count, or -1
-// when the line failed.
+// `until` (a window already running, such as an echo's); `got` counts them. Bytes the line
+// cannot have carried as the reply by the time they were seen are stale, and the read goes
+// on for the rest within the same time. The count, or -1 when the line failed.
 int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> until) {
-    std::vector<uint8_t>& unread = Line().unread;
+    LineState& line = Line();
+    std::vector<uint8_t>& unread = line.unread;
     got = std::min(n, static_cast<int>(unread.size()));
     std::copy_n(unread.begin(), got, buffer);
     unread.erase(unread.begin(), unread.begin() + got);
-    if (got == n)
-        return n;
-    int received = 0;
-    const int count = Backend().Read(buffer + got, n - got, received, until);
-    got += received;
-    if (count < 0) {
-        LineFailed();
-        return -1;
+    // The driver's own window, which a read that goes on keeps.
+    const Clock::time_point own = NowOnLine() +
+                                  std::chrono::milliseconds(n - got + kTransferAllowanceMs) +
+                                  Backend().ExtraReplyTime();
+    for (;;) {
+        if (got == n)
+            return n;
+        int received = 0;
+        const int count = Backend().Read(buffer + got, n - got, received, until);
+        const Clock::time_point seen = NowOnLine();
+        const int stale = static_cast<int>(line.StaleOfRead(static_cast<std::size_t>(received), seen));
+        if (stale > 0) {
+            ReportDropped(std::span(buffer + got, static_cast<std::size_t>(stale)), "stale");
+            std::memmove(buffer + got, buffer + got + stale,
+                         static_cast<std::size_t>(received - stale));
+        }
+        got += received - stale;
+        if (count < 0) {
+            LineFailed();
+            return -1;
+        }
+        // Only a read that lost bytes as stale goes on, and no longer than it would have.
+        if (stale == 0)
+            return got;
+        if (!until)
+            until = own;
+        if (seen >= *until)
+            return got;
     }
-    return got;
 }
 
 // Reads on until `deadline` from byte `from` of `request`'s echo for as long as the bytes are
@@ -245,6 +266,7 @@ int TakeOffLateEcho(uint8_t* buffer, int n, int& got, Clock::time_point deadline
         }
         line.LearnEcho(true);
     }
+    line.NotReply(end);
     ReportDropped(std::span(buffer, match.at), "stale");
     // The watch runs only while the line's echo is not known: this is the first.
     ReportDropped(request, EchoNote(true));

@@ -167,8 +167,15 @@ void ZarqDevice::Echo(std::span<const uint8_t> bytes, Clock::time_point at) {
     }
     if (!after || bytes.empty())
         return;
-    m_lastEchoDue = std::max(at + *after, m_lastEchoDue);
-    QueueUnasked({Bytes(bytes.begin(), bytes.end()), m_lastEchoDue, Sending::Echo});
+    // A line gives the bytes back as they are carried, one every ten bit times.
+    const Clock::duration byteTime =
+        m_options.emulateLineTime ? LineTime(1, m_pty->LineSpeed()) : Clock::duration{};
+    Clock::time_point due = at + *after;
+    for (const uint8_t byte : bytes) {
+        due += byteTime;
+        m_lastEchoDue = std::max(due, m_lastEchoDue);
+        QueueUnasked({Bytes{byte}, m_lastEchoDue, Sending::Echo});
+    }
 }
 
 void ZarqDevice::SeeStatus(uint8_t status, Clock::time_point at) {
@@ -237,9 +244,11 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
         std::lock_guard lock(m_mutex);
         m_faults.hangUpAfter = -1;
     }
-    Clock::duration delay = faults.extraDelay;
+    // An adapter that holds the bytes it receives back holds the reply back too.
+    Clock::duration delay = faults.extraDelay + faults.echoAfter.value_or(std::chrono::milliseconds{});
+    // Both cross the tool's line at its speed (garbage at a wrong rate too).
     if (m_options.emulateLineTime)
-        delay += LineTime(requestSize + reply.size(), rate) + m_options.turnaround;
+        delay += LineTime(requestSize + reply.size(), lineSpeed) + m_options.turnaround;
     // One reply after the other, as a device that handles one request at a time.
     m_lastReplyDue = std::max(at, m_lastReplyDue) + delay;
     m_replyQueue.push_back({std::move(reply), lineSpeed, m_lastReplyDue, hangUpAfter});
@@ -348,7 +357,7 @@ bool ZarqDevice::WriteOutgoing(Clock::time_point now) {
 std::string ZarqDevice::SentLine(const Outgoing& out) {
     switch (out.kind) {
     case Sending::Echo:
-        return "echoed " + std::to_string(out.bytes.size()) + " bytes";
+        return "echoed " + HexLine(out.bytes);
     case Sending::Injection:
         return "-> " + HexLine(out.bytes) + " (after a purge)";
     case Sending::Reply:

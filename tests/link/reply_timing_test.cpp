@@ -35,7 +35,8 @@ enum class Far {
     Loopback,     // a plug that gives back what is sent; no unit
     EchoThenUnit, // a line that echoes, and a unit behind it
     JunkThenEcho, // a 00 from the transceiver, then the echo; no unit
-    Injected,     // no unit, but the reply it would give arrives 0.2 ms after the write
+    Injected,     // no unit, but the reply it would give arrives all at once ...
+    InjectedLate, // ... 0.2 ms after the write, or one byte time after the request's end
 };
 
 class TimedLine final : public PortIo {
@@ -156,9 +157,11 @@ private:
         // the request's own bytes.
         if (frame.size() == 6 && frame[0] == kStartByte && frame[3] == CMD_PLAY)
             reply.assign(frame.begin(), frame.end());
-        if (m_far == Far::Injected) {
+        if (m_far == Far::Injected || m_far == Far::InjectedLate) {
+            const Clock::time_point injectAt =
+                m_far == Far::Injected ? writtenAt + 200us : at + m_byteTime;
             for (const uint8_t byte : reply)
-                Arrive(writtenAt + 200us, byte);
+                Arrive(injectAt, byte);
             return;
         }
         if (m_far != Far::Unit && m_far != Far::EchoThenUnit)
@@ -306,22 +309,32 @@ TEST_F(ReplyTiming, AnEchoWithoutAUnitIsNoReply) {
         });
 }
 
-// Bytes that arrive before the request can have left are no reply, provided the link looks
-// before the line could have carried them as one. When it first looks later than that (held
-// up longer than the request's line time and the reply's), they are just what a fast unit's
-// reply would be: the link takes them, so that a correct unit is never lost.
-TEST_F(ReplyTiming, BytesInjectedBeforeAnyUnitCouldAnswerPassOnlyWhereNoLookCouldTell) {
-    ForEveryCell(Far::Injected, [](const Cell& cell, const Outcome& outcome, bool) {
-        constexpr long long kNsPerBit = 1'000'000'000;
-        const auto requestTime = std::chrono::nanoseconds(
-            static_cast<long long>(outcome.requestSize) * 10 * kNsPerBit / cell.rate);
-        const auto carried =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(cell.lookLate) - requestTime;
-        const bool undecidable =
-            carried.count() > 0 && static_cast<std::size_t>(carried.count() * cell.rate / 10 /
-                                                            kNsPerBit) >= outcome.replySize;
-        EXPECT_EQ(outcome.valid, undecidable) << Describe(cell);
-    });
+// Bytes that arrive before the request can have left, or faster than the line carries a
+// reply after it, are no reply, provided the link looks before the line could have carried
+// them as one. When it first looks later than that (held up longer than the request's line
+// time and the reply's), they are just what a fast unit's reply would be: the link takes
+// them, so that a correct unit is never lost.
+TEST_F(ReplyTiming, BytesNoUnitCouldHaveSentPassOnlyWhereNoLookCouldTell) {
+    constexpr long long kNsPerSecond = 1'000'000'000;
+    for (const Far far : {Far::Injected, Far::InjectedLate})
+        ForEveryCell(far, [&](const Cell& cell, const Outcome& outcome, bool) {
+            const auto byteTime = std::chrono::nanoseconds(10 * kNsPerSecond / cell.rate);
+            const std::chrono::nanoseconds requestTime =
+                static_cast<long>(outcome.requestSize) * byteTime;
+            const std::chrono::nanoseconds injectedAt =
+                far == Far::Injected ? std::chrono::nanoseconds(200us) : requestTime + byteTime;
+            // The first look that finds them, from the write: as they come, or after the hold-up.
+            const auto look =
+                std::max(injectedAt, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         cell.lookLate));
+            const auto carried = look - requestTime;
+            const bool undecidable =
+                carried.count() > 0 &&
+                static_cast<std::size_t>(carried / byteTime) >= outcome.replySize;
+            EXPECT_EQ(outcome.valid, undecidable)
+                << Describe(cell) << (far == Far::Injected ? ", injected before the end"
+                                                           : ", injected after the end");
+        });
 }
 
 } // namespace

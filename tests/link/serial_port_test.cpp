@@ -1,4 +1,5 @@
 #include "port_fixture.h"
+#include "tests/support/device_turnaround.h"
 
 #include "link/com_names.h"
 #include "tests/support/fd_io.h"
@@ -128,6 +129,8 @@ TEST_F(PortFixture, EveryByteValuePassesUnchangedBothWays) {
     ASSERT_EQ(WritePort(all.data(), 256), 256);
     EXPECT_EQ(ReadUpTo(m_pty.MasterFd(), 256), all);
 
+    // At once on a pseudo-terminal, after the line time they would take.
+    WaitAsADeviceWould(0, all.size(), 9600);
     ASSERT_EQ(write(m_pty.MasterFd(), all.data(), all.size()), 256);
     std::vector<uint8_t> received(256);
     EXPECT_EQ(ReadPort(received.data(), 256), 256);

@@ -28,7 +28,7 @@ void PtyPort::AnswerQueued(const Bytes& bytes) {
 void PtyPort::AnswerRequest(std::size_t requestSize, Bytes reply) {
     m_device = std::thread([this, requestSize, reply = std::move(reply)] {
         m_request = Received(requestSize);
-        WaitAsADeviceWould(requestSize, 9600);
+        WaitAsADeviceWould(requestSize, reply.size(), 9600);
         WriteAll(m_pty.MasterFd(), reply);
     });
 }

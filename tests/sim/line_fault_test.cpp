@@ -53,8 +53,8 @@ void PrintTo(const EchoCase& row, std::ostream* os) {
 
 const EchoCase kEchoCases[] = {
     {"AtOnceThenTheReply", {.echoAfter = 0ms}, 9600, kProbe, Joined(kProbe, kProbeAnswer), 1},
-    // The reply is due after about 17 ms at 9600 bit/s.
-    {"LateAfterTheReply", {.echoAfter = 60ms}, 9600, kProbe, Joined(kProbeAnswer, kProbe), 1},
+    // An adapter that holds what it receives back holds the reply back as long.
+    {"LateThenTheReply", {.echoAfter = 60ms}, 9600, kProbe, Joined(kProbe, kProbeAnswer), 1},
     {"LoopbackPlug", {.silent = true, .echoAfter = 16ms}, 9600, kProbe, kProbe, 0},
     {"AtAWrongRate", {.echoAfter = 0ms}, 19200, kProbe, kProbe, 0},
     {"EveryByteValue",

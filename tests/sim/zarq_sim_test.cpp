@@ -137,7 +137,7 @@ TEST_F(ZarqSimProgram, EchoAndInjectionFlags) {
     Bytes expected = probe;
     expected.insert(expected.end(), kProbeReply.begin(), kProbeReply.end());
     EXPECT_EQ(ReadUpTo(g_hPort.Fd(), expected.size(), kWaitLimit), expected);
-    for (const char* line : {"purge seen", "-> F0 01 06 05 00 FC (after a purge)", "echoed 5 bytes",
+    for (const char* line : {"purge seen", "-> F0 01 06 05 00 FC (after a purge)", "echoed F5",
                              "-> F0 00 06 00 10 06"})
         EXPECT_FALSE(out->LineWith(line).empty()) << line;
     ClosePort();

@@ -60,6 +60,9 @@ void ModbusServerPort::Relay(int serverFd) {
     constexpr int kStopCheckMs = 20;
     const int toolFd = m_pty.MasterFd();
     std::array<uint8_t, 512> chunk{};
+    // The tool's last request, for when the server's reply can have come on a real line.
+    auto requestAt = std::chrono::steady_clock::now();
+    std::size_t requestBytes = 0;
     while (!m_stop) {
         std::array<pollfd, 2> fds{{{toolFd, POLLIN, 0}, {serverFd, POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), kStopCheckMs) <= 0)
@@ -70,8 +73,14 @@ void ModbusServerPort::Relay(int serverFd) {
             const ssize_t count = read(fds[from].fd, chunk.data(), chunk.size());
             if (count <= 0)
                 continue;
-            if (from == 1)
-                WaitAsADeviceWould(static_cast<std::size_t>(count), m_pty.LineSpeed());
+            if (from == 0) {
+                requestAt = std::chrono::steady_clock::now();
+                requestBytes = static_cast<std::size_t>(count);
+            } else {
+                std::this_thread::sleep_until(
+                    requestAt + AsADeviceWould(requestBytes, static_cast<std::size_t>(count),
+                                               m_pty.LineSpeed()));
+            }
             // Both masters are non-blocking, and a few bytes always fit.
             [[maybe_unused]] const ssize_t written =
                 write(fds[1 - from].fd, chunk.data(), static_cast<std::size_t>(count));

@@ -151,7 +151,7 @@ TEST_F(Win32Link, EveryByteValuePassesUnchangedBothWays) {
     Start({"open", kCom1, "9600", "write", Hex(all), "read", "256"});
     const Bytes received = ReadUpTo(m_pty.MasterFd(), all.size(), std::chrono::seconds(20));
     EXPECT_EQ(received, all);
-    WaitAsADeviceWould(all.size(), 9600);
+    WaitAsADeviceWould(all.size(), all.size(), 9600);
     ASSERT_TRUE(WriteAll(m_pty.MasterFd(), all));
     const std::vector<Reply> replies = Finish();
     ASSERT_EQ(replies.size(), 3u);
