@@ -362,7 +362,26 @@ bool PortLineLost() {
 }
 
 void PauseLine(std::chrono::milliseconds duration) {
-    SleepOnLine(duration);
+    if (!g_hPort) {
+        SleepOnLine(duration);
+        return;
+    }
+    // The input is watched meanwhile: what comes is judged by when it came, not by when the
+    // read after the pause finds it.
+    LineState& line = Line();
+    const Clock::time_point until = NowOnLine() + duration;
+    std::vector<uint8_t> seen;
+    while (NowOnLine() < until) {
+        seen.clear();
+        if (Backend().AwaitInput(seen, until) < 0) {
+            LineFailed();
+            return;
+        }
+        const std::size_t stale = line.StaleOfRead(seen.size(), NowOnLine());
+        ReportDropped(std::span(seen).first(stale), "stale");
+        line.unread.insert(line.unread.end(), seen.begin() + static_cast<std::ptrdiff_t>(stale),
+                           seen.end());
+    }
 }
 
 int WritePort(const uint8_t* bytes, int n, ReplyShape shape) {

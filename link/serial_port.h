@@ -102,7 +102,8 @@ void QuietPortLine();
 // clear it.
 bool PortLineLost();
 
-// A pause within an exchange (after a request, between tries of a reply).
+// A pause within an exchange (after a request, between tries of a reply), watching the
+// input meanwhile so that what comes is judged by when it came.
 void PauseLine(std::chrono::milliseconds duration);
 
 // Sets the open port to `baud` without closing it, where its kind allows (an RFC 2217

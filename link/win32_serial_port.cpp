@@ -105,22 +105,42 @@ public:
 
     int OutputQueued() override { return QueuedBytes(&COMSTAT::cbOutQue); }
 
-    // The driver has no wait for input that ends by a time: it is looked at every millisecond.
+    // The driver's own wait for input: a read that returns at once with what is there, or as
+    // soon as one byte comes, or after its time-out, so that bytes are seen as they come.
     int AwaitInput(std::vector<uint8_t>& bytes, Clock::time_point until) override {
-        for (;;) {
-            const int queued = QueuedBytes(&COMSTAT::cbInQue);
-            if (queued < 0)
-                return Failed();
-            if (queued > 0) {
-                TakeArrived(bytes);
-                return 1;
-            }
-            const Clock::time_point now = Clock::now();
-            if (now >= until)
-                return 0;
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(std::chrono::milliseconds(1), until - now));
+        const std::size_t before = bytes.size();
+        TakeArrived(bytes);
+        if (bytes.size() > before)
+            return 1;
+        const Clock::duration wait = until - Clock::now();
+        if (wait <= Clock::duration::zero())
+            return 0;
+        if (wait < std::chrono::milliseconds(1)) {
+            std::this_thread::sleep_for(wait);
+            TakeArrived(bytes);
+            return bytes.size() > before ? 1 : 0;
         }
+        COMMTIMEOUTS firstByte{
+            .ReadIntervalTimeout = MAXDWORD,
+            .ReadTotalTimeoutMultiplier = MAXDWORD,
+            .ReadTotalTimeoutConstant = static_cast<DWORD>(
+                std::chrono::floor<std::chrono::milliseconds>(wait).count()),
+            .WriteTotalTimeoutMultiplier = kTimeouts.WriteTotalTimeoutMultiplier,
+            .WriteTotalTimeoutConstant = kTimeouts.WriteTotalTimeoutConstant,
+        };
+        if (!SetCommTimeouts(m_port.Get(), &firstByte))
+            return Failed();
+        uint8_t byte = 0;
+        DWORD count = 0;
+        const bool done = ReadFile(m_port.Get(), &byte, 1, &count, nullptr);
+        SetCommTimeouts(m_port.Get(), const_cast<COMMTIMEOUTS*>(&kTimeouts));
+        if (!done)
+            return Failed();
+        if (count == 0)
+            return ClearCommError(m_port.Get(), nullptr, nullptr) ? 0 : -1;
+        bytes.push_back(byte);
+        TakeArrived(bytes);
+        return 1;
     }
 
     int Read(uint8_t* buffer, int n, int& received,

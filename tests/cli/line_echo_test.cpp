@@ -110,6 +110,37 @@ TEST_P(Loopback, NoCommandSucceeds) {
     EXPECT_EQ(json.at("line_echoes"), true);
 }
 
+// The scan on such a line, the probe's reply injected after every purge: at 57600 bit/s the
+// probe has left 0.87 ms after the purge, and six bytes 1 ms after it are more than the line
+// can have carried since, so 57600 is not taken. (At 115200 they are what a unit with a
+// 0.1 ms turnaround would send: no look can tell those apart.)
+TEST_F(ZarqctlTest, TheScanTakesNoProbeReplyThatCameFasterThanTheLineCarries) {
+    ZarqOptions options;
+    options.rate = 57600;
+    options.faults.silent = true;
+    options.faults.injectAfterPurge = Bytes(kProbeReply.begin(), kProbeReply.end());
+    m_ports.Add(1, options);
+    const ChildResult result = Zarqctl({"--port", "COM1", "scan"});
+    EXPECT_EQ(result.out.find("57600"), std::string::npos) << ::testing::PrintToString(result);
+}
+
+// A unit that answers nothing but zeros, behind an adapter that gives the request back 30 ms
+// late: a plain play of one segment, whose reply may be its own bytes, finds the echo behind
+// the zeros, and nothing passes for the reply.
+TEST_F(ZarqctlTest, AnEchoBehindZerosIsNoReply) {
+    ZarqOptions options;
+    options.faults.zeroReply = true;
+    options.faults.echoAfter = milliseconds(30);
+    m_ports.Add(1, options);
+    const ChildResult result =
+        Zarqctl({"--port", "COM1", "--rate", "9600", "--json", "play", "3"});
+    EXPECT_EQ(result.exitStatus, 4) << ::testing::PrintToString(result);
+    const nlohmann::json json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json.at("request"), "F0 01 06 04 03 FE");
+    EXPECT_NE(json.at("reply"), "F0 01 06 04 03 FE") << result.out;
+    EXPECT_EQ(json.at("line_echoes"), true);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Plugs, Loopback,
     ::testing::Values(LoopbackCase{"Modbus", {"--modbus", "pause"}, "01 06 00 09 00 00 59 C8"},
@@ -118,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct InjectionCase {
     const char* name;
+    int rate;
     Bytes injected; // what the request would be answered with
     std::vector<std::string> args;
 };
@@ -135,18 +167,18 @@ Bytes ReadReplyOfTheSimulator() {
 }
 
 // A device that answers nothing, but whose line brings the very reply a request wants right
-// after the tool's purge (the open's or the exchange's), before that request has left: it
-// is stale, and every command ends without a reply. At 4800 bit/s the request is on the
-// line for over 10 ms, well after the injection.
+// after the tool's purge (the open's or the exchange's): it is stale, and every command ends
+// without a reply. At 4800 bit/s the request is on the line for over 10 ms, well after the
+// injection. At 57600 a probe or a read request has left before it, but the line cannot
+// have carried six or twenty-six bytes of a reply by then.
 TEST_P(InjectedAfterPurge, IsNoReply) {
     const InjectionCase& c = GetParam();
     ZarqOptions options;
-    options.rate = 4800;
+    options.rate = c.rate;
     options.faults.silent = true;
     options.faults.injectAfterPurge = c.injected;
     ZarqDevice& device = m_ports.Add(1, options);
-    const std::string file = (m_ports.Dir() / "block.json").string();
-    std::vector<std::string> args{"--port", "COM1", "--rate", "4800"};
+    std::vector<std::string> args{"--port", "COM1", "--rate", std::to_string(c.rate)};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ChildResult result = Zarqctl(args, ConfigToJson(device.StoredConfig()).dump());
     EXPECT_EQ(result.exitStatus, 4) << ::testing::PrintToString(result);
@@ -157,14 +189,18 @@ TEST_P(InjectedAfterPurge, IsNoReply) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, InjectedAfterPurge,
     ::testing::Values(
-        InjectionCase{"Pause", {0xF0, 0x01, 0x06, 0x09, 0x00, 0x00}, {"pause"}},
-        InjectionCase{"PrevWithoutAPurge", {0xF0, 0x01, 0x06, 0x08, 0x00, 0xFF}, {"prev"}},
-        InjectionCase{
-            "ModbusPause", {0x01, 0x06, 0x00, 0x09, 0x00, 0x00, 0x59, 0xC8}, {"--modbus", "pause"}},
-        InjectionCase{"ConfigRead", ReadReplyOfTheSimulator(), {"config", "read"}},
+        InjectionCase{"Pause", 4800, {0xF0, 0x01, 0x06, 0x09, 0x00, 0x00}, {"pause"}},
+        InjectionCase{"PrevWithoutAPurge", 4800, {0xF0, 0x01, 0x06, 0x08, 0x00, 0xFF}, {"prev"}},
+        InjectionCase{"ModbusPause",
+                      4800,
+                      {0x01, 0x06, 0x00, 0x09, 0x00, 0x00, 0x59, 0xC8},
+                      {"--modbus", "pause"}},
+        InjectionCase{"ConfigRead", 4800, ReadReplyOfTheSimulator(), {"config", "read"}},
         InjectionCase{"ConfigWrite",
+                      4800,
                       {0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7},
-                      {"config", "write", "--no-verify", "-"}}),
+                      {"config", "write", "--no-verify", "-"}},
+        InjectionCase{"ConfigReadAt57600", 57600, ReadReplyOfTheSimulator(), {"config", "read"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
