@@ -35,7 +35,8 @@ std::optional<std::string> ReadWhole(const std::string& file, std::string& error
     const bool standardInput = file == "-";
     std::FILE* stream = standardInput ? stdin : OpenReadFile(file);
     if (stream == nullptr) {
-        error = std::strerror(errno);
+        error = errno == kNotARegularFile ? "not a regular file (a FIFO, a terminal or a device)"
+                                          : std::strerror(errno);
         return std::nullopt;
     }
     std::string text;

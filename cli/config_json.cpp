@@ -23,12 +23,20 @@ constexpr std::array<std::string_view, 7> kCommonFields{"form", "baud",  "device
 constexpr std::array<std::string_view, 3> kInputFields{"mode", "play", "stop_on_open"};
 constexpr std::array<std::string_view, 1> kChannelFields{"inputs"};
 
-std::string ValueText(const Json& value) {
+// Text from the file as a message shows it: at most 40 bytes, cut before a character's
+// continuation bytes, so that a huge token does not fill the message.
+std::string Cut(std::string text) {
     constexpr std::size_t kLongest = 40;
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > kLongest)
-        text = text.substr(0, kLongest) + "...";
-    return text;
+    if (text.size() <= kLongest)
+        return text;
+    std::size_t end = kLongest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "...";
+}
+
+std::string ValueText(const Json& value) {
+    return Cut(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string Joined(std::span<const std::string_view> names) {
@@ -149,7 +157,7 @@ public:
 
 private:
     std::string Name(std::string_view key) const {
-        return "\"" + (m_path.empty() ? "" : m_path + ".") + std::string(key) + "\"";
+        return "\"" + (m_path.empty() ? "" : m_path + ".") + Cut(std::string(key)) + "\"";
     }
 
     const Json& m_object;
@@ -263,6 +271,9 @@ std::optional<ConfigBlock> ChannelFromJson(const Json& json, std::string& error)
 // A configuration nests three levels deep (object, "inputs", input); far deeper text is no
 // configuration and would only cost stack in the parser and its values.
 constexpr int kDeepestNesting = 16;
+// More fields than any object of a configuration has by far: the parser's ordered objects
+// grow slow with many, so a file with more is refused before it parses.
+constexpr std::size_t kMostFieldsInAnObject = 64;
 
 // False, with the message, for text the parser must not see: a NUL byte (which the parser
 // takes for the end, ignoring what follows) or nesting deeper than kDeepestNesting. One pass,
@@ -275,6 +286,7 @@ bool FitForParsing(std::string_view text, std::string& error) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
+    std::vector<std::size_t> fields; // the colons so far of each open object or array
     for (const char c : text) {
         if (inString) {
             if (escaped)
@@ -291,18 +303,35 @@ bool FitForParsing(std::string_view text, std::string& error) {
                         " levels, no configuration";
                 return false;
             }
+            fields.push_back(0);
         } else if (c == '}' || c == ']') {
             --depth;
+            if (!fields.empty())
+                fields.pop_back();
+        } else if (c == ':' && !fields.empty() && ++fields.back() > kMostFieldsInAnObject) {
+            error = "an object with more than " + std::to_string(kMostFieldsInAnObject) +
+                    " fields, no configuration";
+            return false;
         }
     }
     return true;
 }
 
-// "[json.exception.parse_error.101] parse error at line 1, ..." without the tag.
+// "[json.exception.parse_error.101] parse error at line 1, ..." without the tag, and with
+// the token it quotes ("last read: '...'") cut.
 std::string WithoutTag(std::string_view what) {
     const std::size_t tagEnd = what.find("] ");
-    return std::string(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
+    std::string text(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
+    constexpr std::string_view kLastRead = "last read: '";
+    const std::size_t from = text.find(kLastRead);
+    if (from == std::string::npos)
+        return text;
+    const std::size_t start = from + kLastRead.size();
+    const std::size_t end = text.find("'", start) == std::string::npos ? text.size()
+                                                                       : text.rfind('\'');
+    return text.substr(0, start) + Cut(text.substr(start, end - start)) + text.substr(end);
 }
+
 
 // Parses `text`; a key that an object holds twice would leave one of its values unread.
 std::optional<Json> ParseJson(std::string_view text, std::string& error) {
@@ -323,7 +352,7 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error) {
     try {
         Json json = Json::parse(text.begin(), text.end(), notice);
         if (!repeated.empty()) {
-            error = "field \"" + repeated + "\" appears twice";
+            error = "field \"" + Cut(repeated) + "\" appears twice";
             return std::nullopt;
         }
         return json;

@@ -68,7 +68,8 @@ void CannotOpen(const ChosenPort& port, int& exitStatus) {
     }
     const PortDescription description = Describe(port);
     // It could be opened, so the line settings were refused.
-    const std::string why = description.state == PortState::Available
+    const std::string why = LastOpenFoundNoSerialPort() ? PortErrorText(LastOpenError())
+                            : description.state == PortState::Available
                                 ? "the line settings were refused (is it a serial port?)"
                                 : PortStateText(description);
     std::string where = port.name;

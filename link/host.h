@@ -15,7 +15,11 @@
 // a FIFO or a character device.
 int OpenAppendFile(const std::string& path);
 
-// std::fopen of `path` for reading bytes; nullptr with errno set.
+// The errno of OpenReadFile for a path that is no regular file (a FIFO, a terminal, a
+// device), which a read might wait on for ever.
+inline constexpr int kNotARegularFile = 0x10030;
+
+// `path` opened for reading bytes, when it is a regular file; nullptr with errno set.
 std::FILE* OpenReadFile(const std::string& path);
 
 // `time` in local time, with its offset from UTC in seconds east.

@@ -29,7 +29,21 @@ int OpenAppendFile(const std::string& path) {
 }
 
 std::FILE* OpenReadFile(const std::string& path) {
-    return std::fopen(path.c_str(), "rb");
+    // Without O_NONBLOCK a FIFO that nobody writes would block the open.
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file)
+        return nullptr;
+    struct stat status {};
+    if (fstat(file.Fd(), &status) != 0)
+        return nullptr;
+    if (!S_ISREG(status.st_mode)) {
+        errno = kNotARegularFile;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(file.Fd(), "rb");
+    if (stream != nullptr)
+        file.Release();
+    return stream;
 }
 
 LocalTime ToLocalTime(std::time_t time) {

@@ -18,7 +18,16 @@ int OpenAppendFile(const std::string& path) {
 }
 
 std::FILE* OpenReadFile(const std::string& path) {
-    return _wfopen(WideText(path).c_str(), L"rb");
+    std::FILE* stream = _wfopen(WideText(path).c_str(), L"rb");
+    if (stream == nullptr)
+        return nullptr;
+    struct _stat64 status {};
+    if (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFREG) == 0) {
+        std::fclose(stream);
+        errno = kNotARegularFile;
+        return nullptr;
+    }
+    return stream;
 }
 
 LocalTime ToLocalTime(std::time_t time) {

@@ -1,9 +1,14 @@
 #include "port_open.h"
 
 #include "port_backend.h"
+#include "port_holder.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,54 @@ dev_t ControllingTerminal() {
 
 } // namespace
 
+namespace {
+
+// A terminal of the system itself, by its device number: the virtual consoles, /dev/tty,
+// /dev/console, /dev/ptmx (opening it would make a pseudo-terminal) and the controlling
+// terminal by whatever name.
+bool IsSystemTerminal(dev_t device) {
+    const unsigned majorNumber = major(device);
+    const unsigned minorNumber = minor(device);
+    if ((majorNumber == kTtyMajor && minorNumber < kFirstSerialMinor) ||
+        (majorNumber == kTtyAuxMajor && minorNumber <= kLastTtyAuxMinor))
+        return true;
+    const dev_t controlling = ControllingTerminal();
+    return controlling != 0 && device == controlling;
+}
+
+// A UUCP lock file, /var/lock/LCK..ttyUSB0, as serial tools on Linux leave one, of a process
+// that still runs and is not this one. The pid is ten ASCII digits, or binary in old tools.
+bool LockedByUucp(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(path, error);
+    if (error)
+        return false;
+    std::ifstream lock("/var/lock/LCK.." + device.filename().string(), std::ios::binary);
+    if (!lock)
+        return false;
+    char text[64] = {};
+    lock.read(text, sizeof text - 1);
+    const std::streamsize size = lock.gcount();
+    long pid = std::strtol(text, nullptr, 10);
+    if (pid <= 0 && size == sizeof(int)) {
+        int binary = 0;
+        std::memcpy(&binary, text, sizeof binary);
+        pid = binary;
+    }
+    if (pid <= 0 || pid == getpid())
+        return false;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Another program set TIOCEXCL and still has the device open (root could open it anyway).
+bool HeldExclusive(int fd, const std::string& path) {
+    int exclusive = 0;
+    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0 &&
+           FindPortHolder(path).has_value();
+}
+
+} // namespace
+
 int CheckSerialDevice(int fd) {
     struct stat status {};
     if (fstat(fd, &status) != 0)
@@ -53,15 +107,7 @@ int CheckSerialDevice(int fd) {
     termios settings{};
     if (!S_ISCHR(status.st_mode) || tcgetattr(fd, &settings) != 0)
         return ENOTTY;
-    const unsigned majorNumber = major(status.st_rdev);
-    const unsigned minorNumber = minor(status.st_rdev);
-    if ((majorNumber == kTtyMajor && minorNumber < kFirstSerialMinor) ||
-        (majorNumber == kTtyAuxMajor && minorNumber <= kLastTtyAuxMinor))
-        return kNotASerialPort;
-    const dev_t controlling = ControllingTerminal();
-    if (controlling != 0 && status.st_rdev == controlling)
-        return kNotASerialPort;
-    return 0;
+    return IsSystemTerminal(status.st_rdev) ? kNotASerialPort : 0;
 }
 
 void CloseExclusive(UniqueFd& port) {
@@ -75,9 +121,26 @@ UniqueFd OpenExclusive(const std::string& path, bool exclusiveTty) {
         errno = ENOENT;
         return {};
     }
+    // Judged before the open, which alone can change a device (a new pseudo-terminal).
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return {};
+    if (!S_ISCHR(status.st_mode)) {
+        errno = ENOTTY;
+        return {};
+    }
+    if (IsSystemTerminal(status.st_rdev)) {
+        errno = kNotASerialPort;
+        return {};
+    }
     UniqueFd port(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!port)
         return {};
+    // Nothing is set on a device that is no serial port or that another program holds.
+    if (const int refusal = CheckSerialDevice(port.Fd()); refusal != 0)
+        return Refuse(port, refusal);
+    if (HeldExclusive(port.Fd(), path) || LockedByUucp(path))
+        return Refuse(port, EBUSY);
     if (flock(port.Fd(), LOCK_EX | LOCK_NB) != 0)
         return Refuse(port, errno == EWOULDBLOCK ? EBUSY : errno);
     if (exclusiveTty && ioctl(port.Fd(), TIOCEXCL) != 0)

@@ -8,7 +8,10 @@
 // Opens `path` read/write, non-blocking, without becoming its controlling terminal and
 // closed on exec, and takes an exclusive flock: TIOCEXCL alone does not stop root, the
 // lock does. With `exclusiveTty`, also TIOCEXCL against other programs that do not lock.
-// The descriptor, or an empty one with errno set.
+// Before it sets anything it refuses what is no serial port (CheckSerialDevice's errors,
+// ENOTTY for what is no character device, such as a socket) and a port another program
+// holds (EBUSY): with TIOCEXCL, which does not stop root, or by a UUCP lock file in
+// /var/lock of a process that runs. The descriptor, or an empty one with errno set.
 UniqueFd OpenExclusive(const std::string& path, bool exclusiveTty);
 
 // Clears TIOCEXCL and closes: the mode would outlive us on a terminal that another process

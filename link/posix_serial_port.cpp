@@ -163,11 +163,6 @@ std::unique_ptr<PortBackend> OpenSerialBackend(const std::string& device, int ba
         error = errno;
         return nullptr;
     }
-    if (const int refusal = CheckSerialDevice(port.Fd()); refusal != 0) {
-        error = refusal;
-        CloseExclusive(port);
-        return nullptr;
-    }
     std::vector<unsigned char> found = SaveLineSettings(port.Fd());
     errno = 0;
     if (!ApplyLineSettings(port.Fd(), baud)) {

@@ -10,6 +10,7 @@
 #include "port_observer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -482,6 +483,10 @@ int LastOpenError() {
     return g_openError;
 }
 
+bool LastOpenFoundNoSerialPort() {
+    return g_openError == kNotASerialPort || g_openError == ENOTTY;
+}
+
 std::string PortErrorText(int error) {
     switch (error) {
     case kHostNotFound:
@@ -492,6 +497,8 @@ std::string PortErrorText(int error) {
         return "not a network address of the form HOST:PORT";
     case kNotASerialPort:
         return "a terminal or console of this system, not a serial port";
+    case ENOTTY:
+        return "not a serial port (no terminal device)";
     case kServerRefused:
         return "held by another program (the server refused the connection)";
     default:

@@ -121,3 +121,7 @@ int LastOpenError();
 
 // The reason of a failed OpenPort (LastOpenError) in one line of English.
 std::string PortErrorText(int error);
+
+// True when the last OpenPort failed because its device is no serial port: a terminal or
+// console of this system, or no terminal device at all (a socket, /dev/null).
+bool LastOpenFoundNoSerialPort();

@@ -171,8 +171,10 @@ TEST_P(RefusedFile, NamesTheFieldAndWritesNothing) {
     ZarqDevice& device = m_ports.Add(1);
     const ChildResult result = Zarqctl({"--port", "COM1", "config", "write", "-"}, GetParam().json);
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
-    EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err;
-    EXPECT_NE(result.err.find(GetParam().field), std::string::npos) << result.err;
+    EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err.substr(0, 200);
+    EXPECT_NE(result.err.find(GetParam().field), std::string::npos) << result.err.substr(0, 200);
+    // However large the file's tokens, the message stays a line a person reads.
+    EXPECT_LT(result.err.size(), 500u);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(device.Frames().empty());
 }
@@ -243,11 +245,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Unified([](Json&) {}) + std::string(1, '\0') + Unified([](Json&) {}),
                     "NUL byte"},
         RefusedCase{"TwoObjects", Unified([](Json&) {}) + Unified([](Json&) {}), "not JSON"},
+        // Many fields are refused before they are parsed: ordered objects grow slow with them.
+        RefusedCase{"EightyThousandUnknownFields",
+                    [] {
+                        std::string json = "{\"form\": \"unified\"";
+                        for (int n = 0; n < 80'000; ++n)
+                            json += ", \"f" + std::to_string(n) + "\": 1";
+                        return json + "}";
+                    }(),
+                    "an object with more than 64 fields"},
+        RefusedCase{"MegabyteFieldName",
+                    "{\"form\": \"unified\", \"" + std::string(1'000'000, 'x') + "\": 1}",
+                    "\"" + std::string(40, 'x') + "...\""},
+        RefusedCase{"MegabyteStringNeverClosed",
+                    "{\"form\": \"" + std::string(1'000'000, 'x'),
+                    "last read: '\"" + std::string(39, 'x') + "...'"},
         RefusedCase{"FieldTwice",
                     "{\"form\": \"unified\", \"baud\": 9600, \"baud\": 4800, \"device_id\": 1, "
                     "\"mode\": \"close-once\", \"play\": \"queue\", \"stop_on_open\": false, "
                     "\"rs485\": false, \"mp3\": false, \"spare\": false}",
                     "\"baud\""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A file that is no regular file (a FIFO nobody writes, a terminal) is refused at once,
+// not read for ever.
+TEST_F(ZarqctlTest, WriteRefusesWhatIsNoRegularFile) {
+    ZarqDevice& device = m_ports.Add(1);
+    const std::filesystem::path fifo = m_ports.Dir() / "profile.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ChildResult result = Zarqctl({"--port", "COM1", "config", "write", fifo.string()});
+    EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+    EXPECT_TRUE(device.Frames().empty());
+}
 
 } // namespace

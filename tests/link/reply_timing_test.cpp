@@ -309,6 +309,30 @@ TEST_F(ReplyTiming, AnEchoWithoutAUnitIsNoReply) {
         });
 }
 
+// After an exchange without a valid reply the line must have been quiet for the longest reply
+// window before the next request, counted from that exchange's end: a request a second
+// later waits no more, one at once waits the window out.
+TEST_F(ReplyTiming, TheQuietWaitCountsTheQuietThatHasPassed) {
+    for (const bool aSecondLater : {false, true}) {
+        SCOPED_TRACE(aSecondLater);
+        ASSERT_EQ(OpenPort(m_pty.SlavePath().c_str(), 9600), 1);
+        TimedLine line(9600, 1ms, 0ms, Far::Unit);
+        SetPortIo(&line);
+        KeepPortQuiet(126ms);
+        if (aSecondLater)
+            line.Sleep(1300ms);
+        const Clock::time_point before = line.Now();
+        EXPECT_TRUE(Exchange(Kind::PlainCommand, 9600).valid);
+        const Clock::duration took = line.Now() - before;
+        SetPortIo(nullptr);
+        ClosePort();
+        if (aSecondLater)
+            EXPECT_LT(took, 30ms);
+        else
+            EXPECT_GE(took, 126ms);
+    }
+}
+
 // Bytes that arrive before the request can have left, or faster than the line carries a
 // reply after it, are no reply, provided the link looks before the line could have carried
 // them as one. When it first looks later than that (held up longer than the request's line

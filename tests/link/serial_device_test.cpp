@@ -5,8 +5,15 @@
 #include "link/serial_port.h"
 #include "sim/pseudo_terminal.h"
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,9 +30,10 @@ TEST_P(SystemTerminal, IsRefused) {
         GTEST_SKIP() << GetParam() << " does not exist here";
     EXPECT_EQ(OpenPort(GetParam(), 9600), 0);
     EXPECT_FALSE(g_hPort);
-    // Without a controlling terminal /dev/tty cannot even be opened.
+    // Known by its device number before any open, which /dev/ptmx would answer with a new
+    // pseudo-terminal.
     const int error = LastOpenError();
-    EXPECT_TRUE(error == kNotASerialPort || error == ENXIO || error == EACCES || error == EPERM)
+    EXPECT_TRUE(error == kNotASerialPort || error == EACCES || error == EPERM)
         << PortErrorText(error);
 }
 
@@ -36,6 +44,18 @@ INSTANTIATE_TEST_SUITE_P(Devices, SystemTerminal,
 TEST(SerialDevice, ANonTerminalIsRefused) {
     EXPECT_EQ(OpenPort("/dev/null", 9600), 0);
     EXPECT_EQ(LastOpenError(), ENOTTY);
+    EXPECT_EQ(PortErrorText(LastOpenError()), "not a serial port (no terminal device)");
+    // A socket is there, and no serial port either.
+    const std::string socketPath = "/tmp/orvantis-serial-device-test-" + std::to_string(getpid());
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(OpenPort(socketPath.c_str(), 9600), 0);
+    EXPECT_EQ(LastOpenError(), ENOTTY);
+    close(listener);
+    unlink(socketPath.c_str());
 }
 
 // A pseudo-terminal slave is a serial device, except when it is the controlling terminal:
@@ -63,6 +83,80 @@ TEST(SerialDevice, TheControllingTerminalIsRefusedByItsOwnName) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A child that opens the slave, sets TIOCEXCL (or nothing) and waits to be killed; its pid.
+pid_t HoldInAnotherProcess(const std::string& path, bool exclusive) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || (exclusive && ioctl(fd, TIOCEXCL) != 0))
+            _exit(1);
+        [[maybe_unused]] const ssize_t told = write(ready[1], "r", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    const bool held = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+    return held ? child : -1;
+}
+
+void EndHolder(pid_t child) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// Another program that holds a port with TIOCEXCL keeps it, also against root: the port is
+// refused as held and its exclusive mode left as it was.
+TEST(SerialDevice, APortAnotherProgramHoldsExclusivelyIsRefusedAndLeftAlone) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const pid_t holder = HoldInAnotherProcess(pty.SlavePath(), true);
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(OpenPort(pty.SlavePath().c_str(), 9600), 0);
+    EXPECT_EQ(LastOpenError(), EBUSY);
+    // Only root opens it again to look; the mode is still set.
+    if (geteuid() == 0) {
+        const int look = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(look, 0);
+        int exclusive = 0;
+        ASSERT_EQ(ioctl(look, TIOCGEXCL, &exclusive), 0);
+        EXPECT_NE(exclusive, 0);
+        close(look);
+    }
+    EndHolder(holder);
+}
+
+// A UUCP lock file in /var/lock, as serial tools on Linux leave one, holds the port while its
+// process runs; a lock whose process is gone holds nothing.
+TEST(SerialDevice, AUucpLockHoldsThePortWhileItsProcessRuns) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const std::string lock =
+        "/var/lock/LCK.." + std::filesystem::canonical(pty.SlavePath()).filename().string();
+    const auto writeLock = [&](pid_t pid) {
+        std::ofstream file(lock, std::ios::trunc);
+        file << std::setw(10) << pid << '\n';
+        return static_cast<bool>(file);
+    };
+    const pid_t runs = HoldInAnotherProcess("/dev/null", false);
+    ASSERT_GT(runs, 0);
+    if (!writeLock(runs)) {
+        EndHolder(runs);
+        GTEST_SKIP() << "no lock files can be made in /var/lock here";
+    }
+    EXPECT_EQ(OpenPort(pty.SlavePath().c_str(), 9600), 0);
+    EXPECT_EQ(LastOpenError(), EBUSY);
+    EndHolder(runs); // its pid is gone now
+    ASSERT_TRUE(writeLock(runs));
+    EXPECT_EQ(OpenPort(pty.SlavePath().c_str(), 9600), 1);
+    ClosePort();
+    std::filesystem::remove(lock);
 }
 
 // Canonical input, echo and another rate come back when the port closes.
