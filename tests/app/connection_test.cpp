@@ -3,6 +3,7 @@
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
 #include "link/port_description.h"
+#include "link/port_io.h"
 #include "link/serial_port.h"
 #include "protocol/plain_frame.h"
 #include "res/dialog_102.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -38,6 +41,57 @@ QStringList InfoLines(QDialog& dialog) {
             lines << label->text();
     return lines;
 }
+
+// The system's calls, but the first after each write comes `late` later: the window held up
+// between its write and its read, as a busy PC holds it.
+class LateLookingIo final : public PortIo {
+public:
+    LateLookingIo(PortIo& system, std::chrono::milliseconds late) : m_system(system), m_late(late) {}
+    int Poll(int fd, short events, short& revents, int timeoutMs) override {
+        Hold();
+        return m_system.Poll(fd, events, revents, timeoutMs);
+    }
+    ssize_t Read(int fd, void* buffer, std::size_t n) override {
+        Hold();
+        return m_system.Read(fd, buffer, n);
+    }
+    ssize_t Write(int fd, const void* bytes, std::size_t n) override {
+        Hold();
+        const ssize_t written = m_system.Write(fd, bytes, n);
+        m_held = true;
+        return written;
+    }
+    int OutputQueued(int fd) override {
+        Hold();
+        return m_system.OutputQueued(fd);
+    }
+    int InputQueued(int fd) override {
+        Hold();
+        return m_system.InputQueued(fd);
+    }
+    void Purge(int fd) override {
+        Hold();
+        m_system.Purge(fd);
+    }
+    Clock::time_point Now() override {
+        Hold();
+        return m_system.Now();
+    }
+    void Sleep(Clock::duration duration) override {
+        Hold();
+        m_system.Sleep(duration);
+    }
+
+private:
+    void Hold() {
+        if (std::exchange(m_held, false))
+            std::this_thread::sleep_for(m_late);
+    }
+
+    PortIo& m_system;
+    std::chrono::milliseconds m_late;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -113,6 +167,32 @@ private slots:
         m_window->m_cbProtocol->setCurrentIndex(0);
         QTest::mouseClick(m_window->Button(IDC_PREV), Qt::LeftButton);
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("F0 01 06 08 00 FF "));
+    }
+
+    // A window held up after each write, 2 to 12 ms, against a unit that answers after 1 ms
+    // at 115200 bit/s: both protocols still show the unit's reply, and the line is not said
+    // to echo.
+    void aWindowThatLooksLateStillHearsAFastUnit() {
+        ZarqOptions options;
+        options.rate = 115200;
+        options.turnaround = 1ms;
+        m_ports->Add(3, options);
+        Connect();
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200"));
+        for (const auto late : {2ms, 5ms, 12ms}) {
+            LateLookingIo io(CurrentPortIo(), late);
+            SetPortIo(&io);
+            m_window->m_cbProtocol->setCurrentIndex(1);
+            QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+            const QString modbus = m_window->Text(IDC_REPLY)->text();
+            m_window->m_cbProtocol->setCurrentIndex(0);
+            QTest::mouseClick(m_window->Button(IDC_PREV), Qt::LeftButton);
+            const QString plain = m_window->Text(IDC_REPLY)->text();
+            SetPortIo(nullptr);
+            QCOMPARE(modbus, QStringLiteral("01 06 00 09 00 00 59 C8 "));
+            QCOMPARE(plain, QStringLiteral("F0 01 06 08 00 FF "));
+            QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200"));
+        }
     }
 
     // A loopback plug and no unit: the Modbus echo, byte for byte a reply, is shown as none,
