@@ -25,11 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(exchange.request ==
               BuildCommandRequest(protocol, address, command.code, command.payload, segmentText),
           "the request is the row's");
-    const Bytes& written = farSide.Written();
-    Check(written.size() <= exchange.request.size() &&
-              std::equal(written.begin(), written.end(), exchange.request.begin()),
+    // Where the reply may repeat the request, the frame that finds out the line's echo goes
+    // first: the request with its last byte changed. On a line lost during it, nothing more.
+    const Bytes& request = exchange.request;
+    const bool mayRepeat = protocol == CommandProtocol::ModbusRtu || IsShortReplyTo(request, request);
+    Bytes echoTest = request;
+    if (!echoTest.empty())
+        echoTest.back() ^= 0xFF;
+    const Bytes& sent = farSide.Written();
+    const auto isPrefix = [](std::span<const uint8_t> part, const Bytes& of) {
+        return part.size() <= of.size() && std::equal(part.begin(), part.end(), of.begin());
+    };
+    const bool testThenRequest =
+        sent.size() >= echoTest.size() && isPrefix(std::span(sent).first(echoTest.size()), echoTest) &&
+        isPrefix(std::span(sent).subspan(echoTest.size()), request);
+    Check(mayRepeat ? testThenRequest || isPrefix(sent, echoTest) : isPrefix(sent, request),
           "the request goes out as built, in order");
-    const auto write = milliseconds(exchange.request.size() + 100) + kTransferSlack;
+    // The echo test: its write and 40 ms after its line time, within the write's own bound.
+    const auto write = milliseconds(request.size() + 100) + kTransferSlack +
+                       (mayRepeat ? milliseconds(request.size() + 100) + kTransferSlack
+                                  : milliseconds(0));
     if (protocol == CommandProtocol::ModbusRtu) {
         port.CheckExchange(write + milliseconds(8 + 100) + kTransferSlack);
         Check(exchange.reply.empty() || exchange.reply == exchange.request,

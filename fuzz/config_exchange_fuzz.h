@@ -6,13 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
-// A reply is taken exactly when the first `size` bytes of the reply (ReplyRead) have the header
-// F0, any address, size, `command` and a right frame sum; the request written is a prefix of
-// `request`.
-bool CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port, const Bytes& request,
-                         std::size_t size, uint8_t command);
-
-// What the far side gave for the reply: its bytes without the request's own ahead of them,
-// which are its echo.
-Bytes ReplyRead(const ScriptedFarSide& farSide, const Bytes& request);
+// Checks what holds for any far side: the exchange keeps its time-outs, and the request
+// written is a prefix of `request`. Gives every run of `size` bytes that the far side gave
+// which is a whole reply: the header F0, any address, size, `command`, a right frame sum.
+// A reply taken must be one of them; one may be refused (it came faster than the line
+// carries, or it was the echo's), never made up.
+std::vector<Bytes> CheckConfigExchange(const ScriptedFarSide& farSide, const FuzzPort& port,
+                                       const Bytes& request, std::size_t size, uint8_t command);

@@ -18,22 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     port.CheckExchange(tries * (milliseconds(101 + 1) + kTransferSlack) + milliseconds(105) +
                        kTransferSlack);
 
+    // The pauses between tries watch the input, so bytes after those the hunt looked at (one a
+    // try that got one) may have been taken.
     const Bytes& read = farSide.Consumed();
-    Check(read.size() <= static_cast<std::size_t>(tries) + kShortReplySize - 1,
-          "the hunt reads one byte a try and at most five after the start byte");
     const auto start = std::ranges::find(read, kStartByte);
     if (!reply.empty()) {
         Check(reply[0] == kStartByte && reply.size() <= kShortReplySize, "a reply starts with F0");
-        Check(Bytes(start, read.end()) == reply, "the reply is the bytes from the first F0 on");
-    } else {
-        Check(start == read.end() || PortLineLost(),
-              "a start byte that came is given up only on a lost line");
+        Check(static_cast<std::size_t>(read.end() - start) >= reply.size() &&
+                  std::equal(reply.begin(), reply.end(), start),
+              "the reply is the bytes from the first F0 on");
     }
     // A start byte that came in the first try's time is found.
-    const std::optional<PortIo::Clock::time_point> first = farSide.ArrivedBy(1);
+    const std::optional<PortIo::Clock::time_point> firstCame = farSide.ArrivedBy(1);
     const std::optional<PortIo::Clock::time_point> failure = farSide.FirstFailure();
-    if (first && *first < ScriptedFarSide::Start() + milliseconds(100) &&
-        farSide.FirstBytes(1) == Bytes{kStartByte} && (!failure || *failure > *first))
+    if (firstCame && *firstCame < ScriptedFarSide::Start() + milliseconds(100) &&
+        farSide.FirstBytes(1) == Bytes{kStartByte} && (!failure || *failure > *firstCame))
         Check(!reply.empty() || PortLineLost(), "a start byte that came in time is found");
     return 0;
 }

@@ -15,10 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A 5 ms pause, then one read of 6 bytes within 106 ms.
     port.CheckExchange(milliseconds(5 + 106) + kTransferSlack);
 
+    // The pause watches the input, so more than six bytes may have been taken: the first six
+    // are the reply.
     const Bytes probeReply(kProbeReply.begin(), kProbeReply.end());
-    Check(farSide.Consumed().size() <= kProbeReply.size(), "the probe reads six bytes at most");
-    Check(identified == (farSide.Consumed() == probeReply),
-          "identified exactly when the six bytes read are the probe reply");
+    const Bytes& consumed = farSide.Consumed();
+    const Bytes firstSix(consumed.begin(),
+                         consumed.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min(consumed.size(), kProbeReply.size())));
+    Check(identified == (firstSix == probeReply),
+          "identified exactly when the first six bytes taken are the probe reply");
     // Six right bytes that came before the time-out and before any failure are taken.
     const std::optional<PortIo::Clock::time_point> whole = farSide.ArrivedBy(kProbeReply.size());
     const std::optional<PortIo::Clock::time_point> failure = farSide.FirstFailure();

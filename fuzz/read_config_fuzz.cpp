@@ -16,16 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ConfigBlock block = before;
     const bool read = ReadConfig(block);
 
-    const Bytes request = BuildPlainFrame(0, CMD_READ_CONFIG);
-    bool expected =
-        CheckConfigExchange(farSide, port, request, kReadConfigReplySize, CMD_READ_CONFIG);
-    ConfigBlock received;
-    if (expected) {
-        std::copy_n(ReplyRead(farSide, request).begin() + kPlainHeaderSize, kConfigBlockSize,
-                    received.bytes.begin());
-        expected = ConfigBlockValid(received);
-    }
-    Check(read == expected, "read exactly when a whole reply with a right block came");
-    Check(block == (read ? received : before), "the block is filled only by a right reply");
+    const std::vector<Bytes> replies = CheckConfigExchange(
+        farSide, port, BuildPlainFrame(0, CMD_READ_CONFIG), kReadConfigReplySize, CMD_READ_CONFIG);
+    const bool fromAReply = std::ranges::any_of(replies, [&](const Bytes& reply) {
+        ConfigBlock received;
+        std::copy_n(reply.begin() + kPlainHeaderSize, kConfigBlockSize, received.bytes.begin());
+        return ConfigBlockValid(received) && received == block;
+    });
+    Check(!read || fromAReply, "read only from a whole reply with a right block that came");
+    Check(read || block == before, "the block is filled only by a right reply");
     return 0;
 }

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const FuzzPort port(farSide);
     const bool stored = WriteConfig(block);
     const bool acknowledged =
-        CheckConfigExchange(farSide, port, BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes),
-                            kWriteConfigReplySize, CMD_WRITE_CONFIG);
-    Check(stored == acknowledged, "stored exactly when the whole acknowledgement came");
+        !CheckConfigExchange(farSide, port, BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes),
+                             kWriteConfigReplySize, CMD_WRITE_CONFIG)
+             .empty();
+    Check(!stored || acknowledged, "stored only when a whole acknowledgement came");
     return 0;
 }

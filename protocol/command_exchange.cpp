@@ -19,8 +19,9 @@ CommandExchange ExchangeCommand(CommandProtocol protocol, uint8_t address,
     // A Modbus write is answered by its own bytes, and so may be a plain play of one segment:
     // a copy of the request tells nothing until the line's echo is known.
     const bool mayRepeat = modbus || IsShortReplyTo(exchange.request, exchange.request);
-    if (mayRepeat && !PortEchoKnown())
-        TestPortEcho(exchange.request.data(), n);
+    // A line lost on the way is the caller's to ask; nothing more is sent then.
+    if (mayRepeat && !PortEchoKnown() && TestPortEcho(exchange.request.data(), n) < 0)
+        return exchange;
     // A refused write is not told apart: the read that follows finds nothing, and a lost
     // line is the caller's to ask.
     WritePort(exchange.request.data(), n,
