@@ -110,20 +110,6 @@ TEST_P(Loopback, NoCommandSucceeds) {
     EXPECT_EQ(json.at("line_echoes"), true);
 }
 
-// The scan on such a line, the probe's reply injected after every purge: at 57600 bit/s the
-// probe has left 0.87 ms after the purge, and six bytes 1 ms after it are more than the line
-// can have carried since, so 57600 is not taken. (At 115200 they are what a unit with a
-// 0.1 ms turnaround would send: no look can tell those apart.)
-TEST_F(ZarqctlTest, TheScanTakesNoProbeReplyThatCameFasterThanTheLineCarries) {
-    ZarqOptions options;
-    options.rate = 57600;
-    options.faults.silent = true;
-    options.faults.injectAfterPurge = Bytes(kProbeReply.begin(), kProbeReply.end());
-    m_ports.Add(1, options);
-    const ChildResult result = Zarqctl({"--port", "COM1", "scan"});
-    EXPECT_EQ(result.out.find("57600"), std::string::npos) << ::testing::PrintToString(result);
-}
-
 // A unit that answers nothing but zeros, behind an adapter that gives the request back 30 ms
 // late: a plain play of one segment, whose reply may be its own bytes, finds the echo behind
 // the zeros, and nothing passes for the reply.
@@ -167,10 +153,11 @@ Bytes ReadReplyOfTheSimulator() {
 }
 
 // A device that answers nothing, but whose line brings the very reply a request wants right
-// after the tool's purge (the open's or the exchange's): it is stale, and every command ends
-// without a reply. At 4800 bit/s the request is on the line for over 10 ms, well after the
-// injection. At 57600 a probe or a read request has left before it, but the line cannot
-// have carried six or twenty-six bytes of a reply by then.
+// after the tool's purge (the open's or the exchange's), before that request has left: it
+// is stale, and every command ends without a reply. At 4800 bit/s the request is on the
+// line for over 10 ms, well after the injection. (At the fast rates, where a look held up
+// for a few milliseconds can no longer tell such bytes from a reply, the scripted line of
+// tests/link/reply_timing_test.cpp shows the rule on a clock of its own.)
 TEST_P(InjectedAfterPurge, IsNoReply) {
     const InjectionCase& c = GetParam();
     ZarqOptions options;
@@ -199,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         InjectionCase{"ConfigWrite",
                       4800,
                       {0xF0, 0x00, 0x06, 0x01, 0x00, 0xF7},
-                      {"config", "write", "--no-verify", "-"}},
-        InjectionCase{"ConfigReadAt57600", 57600, ReadReplyOfTheSimulator(), {"config", "read"}}),
+                      {"config", "write", "--no-verify", "-"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
