@@ -54,7 +54,7 @@ PortBackend& Backend() {
 }
 
 Clock::time_point TransferEnd(Clock::time_point start, int n) {
-    return start + std::chrono::milliseconds(n + kTransferAllowanceMs);
+    return start + std::chrono::milliseconds(static_cast<long long>(n) + kTransferAllowanceMs);
 }
 
 void LineFailed() {
@@ -120,9 +120,9 @@ int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> 
     std::copy_n(unread.begin(), got, buffer);
     unread.erase(unread.begin(), unread.begin() + got);
     // The driver's own window, which a read that goes on keeps.
-    const Clock::time_point own = NowOnLine() +
-                                  std::chrono::milliseconds(n - got + kTransferAllowanceMs) +
-                                  Backend().ExtraReplyTime();
+    const Clock::time_point own =
+        NowOnLine() + std::chrono::milliseconds(static_cast<long long>(n - got) + kTransferAllowanceMs) +
+        Backend().ExtraReplyTime();
     for (;;) {
         if (got == n)
             return n;
