@@ -67,7 +67,8 @@ constexpr std::array<Option, 17> kOptions{{
      "fault: close the line after K bytes of the first reply"},
     {"--echo", "MS", 0, 60'000,
      [](SimCommandLine& l, long long v) { l.device.faults.echoAfter = kMs(v); },
-     "fault: send each received byte back MS ms later"},
+     "fault: send each received byte back MS ms later, at line pace, and hold replies back "
+     "as long"},
     {"--inject-after-purge", "HEX", 1, kMaxFillerBytes,
      [](SimCommandLine& l, Bytes v) { l.device.faults.injectAfterPurge = std::move(v); },
      "fault: send these bytes 1 ms after each purge of the port"},
