@@ -76,7 +76,11 @@ TEST_P(LineEcho, GivesBackEveryByteAfterItsDelay) {
     Put(c.sent);
     EXPECT_EQ(Received(c.received.size()), c.received);
     EXPECT_GE(Clock::now() - start, *c.faults.echoAfter);
-    EXPECT_EQ(m_device->ReplyCount(), c.replies); // an echo is no reply
+    // The device counts a reply once its write is done, which can be just after the bytes
+    // were read here; an echo is no reply.
+    if (c.replies > 0)
+        EXPECT_TRUE(m_device->WaitForReplies(c.replies, kWaitLimit));
+    EXPECT_EQ(m_device->ReplyCount(), c.replies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Echoes, LineEcho, ::testing::ValuesIn(kEchoCases),
