@@ -78,8 +78,9 @@ TEST_P(LineEcho, GivesBackEveryByteAfterItsDelay) {
     EXPECT_GE(Clock::now() - start, *c.faults.echoAfter);
     // The device counts a reply once its write is done, which can be just after the bytes
     // were read here; an echo is no reply.
-    if (c.replies > 0)
+    if (c.replies > 0) {
         EXPECT_TRUE(m_device->WaitForReplies(c.replies, kWaitLimit));
+    }
     EXPECT_EQ(m_device->ReplyCount(), c.replies);
 }
 
