@@ -109,11 +109,22 @@ void PutBack(std::span<const uint8_t> bytes) {
     unread.insert(unread.begin(), bytes.begin(), bytes.end());
 }
 
+// While the late echo watch runs, bytes that go on as the request does may be its echo, which
+// takes no reply's room: they are not judged by it.
+bool MayBeLateEcho(std::span<const uint8_t> taken) {
+    LineState& line = Line();
+    if (!line.WatchesLateEcho())
+        return false;
+    const EchoMatch match = FindEcho(taken, line.LateWatchRequest(), false);
+    return match.copied > 0 && match.at + match.copied == taken.size();
+}
+
 // Reads into `buffer` what was put back, then from the driver until n bytes, its time-out or
 // `until` (a window already running, such as an echo's); `got` counts them. Bytes the line
 // cannot have carried as the reply by the time they were seen are stale, and the read goes
 // on for the rest within the same time. The count, or -1 when the line failed.
-int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> until) {
+int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> until,
+             bool judge = true) {
     LineState& line = Line();
     std::vector<uint8_t>& unread = line.unread;
     got = std::min(n, static_cast<int>(unread.size()));
@@ -129,7 +140,11 @@ int ReadInto(uint8_t* buffer, int n, int& got, std::optional<Clock::time_point> 
         int received = 0;
         const int count = Backend().Read(buffer + got, n - got, received, until);
         const Clock::time_point seen = NowOnLine();
-        const int stale = static_cast<int>(line.StaleOfRead(static_cast<std::size_t>(received), seen));
+        const bool judged =
+            judge && !MayBeLateEcho(std::span(buffer, static_cast<std::size_t>(got + received)));
+        const int stale =
+            judged ? static_cast<int>(line.StaleOfRead(static_cast<std::size_t>(received), seen))
+                   : 0;
         if (stale > 0) {
             ReportDropped(std::span(buffer + got, static_cast<std::size_t>(stale)), "stale");
             std::memmove(buffer + got, buffer + got + stale,
@@ -158,7 +173,8 @@ bool ReadEchoRest(std::span<const uint8_t> request, std::size_t from, std::vecto
     for (std::size_t i = from; i < request.size(); ++i) {
         uint8_t byte = 0;
         int got = 0;
-        if (ReadInto(&byte, 1, got, deadline) != 1)
+        // Each byte may be the echo's: the rule for a reply's room is not its.
+        if (ReadInto(&byte, 1, got, deadline, false) != 1)
             return false;
         if (byte != request[i]) {
             PutBack(std::span(&byte, 1));
@@ -378,7 +394,9 @@ void PauseLine(std::chrono::milliseconds duration) {
             LineFailed();
             return;
         }
-        const std::size_t stale = line.StaleOfRead(seen.size(), NowOnLine());
+        std::vector<uint8_t> taken = line.unread;
+        taken.insert(taken.end(), seen.begin(), seen.end());
+        const std::size_t stale = MayBeLateEcho(taken) ? 0 : line.StaleOfRead(seen.size(), NowOnLine());
         ReportDropped(std::span(seen).first(stale), "stale");
         line.unread.insert(line.unread.end(), seen.begin() + static_cast<std::ptrdiff_t>(stale),
                            seen.end());

@@ -103,6 +103,8 @@ TEST_F(DeviceTest, InjectionFollowsEachPurgeAndNothingElse) {
     EXPECT_EQ(Received(kVolumeReply.size() + kProbeAnswer.size()),
               Joined(kVolumeReply, kProbeAnswer));
     EXPECT_EQ(m_device->PurgeCount(), purges + 1);
+    // Counted once the device's write is done, which can be just after the bytes came here.
+    EXPECT_TRUE(m_device->WaitForReplies(2, kWaitLimit));
     EXPECT_EQ(m_device->ReplyCount(), 2u);
 }
 
