@@ -209,7 +209,7 @@ bool WatchWhileLeaving(int n, Clock::time_point deadline) {
         const int queued = std::min(port.OutputQueued(), n);
         const Clock::time_point now = NowOnLine();
         const Clock::time_point until =
-            queued > 0 ? now + DrainTime(queued, std::max(line.Baud(), 1)) : line.NominalEnd();
+            queued > 0 ? now + DrainTime(queued, line.Baud()) : line.NominalEnd();
         if (until <= now || now >= deadline)
             break;
         if (!look(std::min(until, deadline)))
@@ -394,9 +394,13 @@ void PauseLine(std::chrono::milliseconds duration) {
             LineFailed();
             return;
         }
-        std::vector<uint8_t> taken = line.unread;
-        taken.insert(taken.end(), seen.begin(), seen.end());
-        const std::size_t stale = MayBeLateEcho(taken) ? 0 : line.StaleOfRead(seen.size(), NowOnLine());
+        bool mayBeEcho = false;
+        if (line.WatchesLateEcho()) {
+            std::vector<uint8_t> taken = line.unread;
+            taken.insert(taken.end(), seen.begin(), seen.end());
+            mayBeEcho = MayBeLateEcho(taken);
+        }
+        const std::size_t stale = mayBeEcho ? 0 : line.StaleOfRead(seen.size(), NowOnLine());
         ReportDropped(std::span(seen).first(stale), "stale");
         line.unread.insert(line.unread.end(), seen.begin() + static_cast<std::ptrdiff_t>(stale),
                            seen.end());
