@@ -7,6 +7,7 @@
 #include "link/port_holder.h"
 #include "link/serial_port.h"
 #include "res/dialog_131.h"
+#include "ui/info_line.h"
 #include "ui/message_box.h"
 #include "ui/template_combo.h"
 
@@ -39,21 +40,6 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
     }
 };
-
-QLabel* MakeInfoLine(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    // Long paths wrap rather than widen the dialog.
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-// Places the label at `top` as tall as its text needs; the bottom edge.
-int PlaceInfoLine(QLabel* label, int top, int width) {
-    const int height = label->text().isEmpty() ? 0 : label->heightForWidth(width);
-    label->setGeometry(kInfoMargin, top, width, height);
-    return top + height;
-}
 
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
@@ -150,8 +136,9 @@ QString CConnectDlg::AddressError(const QString& text) {
 
 void CConnectDlg::PlaceInfoLines() {
     const int lineWidth = width() - 2 * kInfoMargin;
-    const int bottom =
-        PlaceInfoLine(m_accessLine, PlaceInfoLine(m_deviceLine, kInfoTop, lineWidth), lineWidth);
+    const int bottom = PlaceInfoLine(
+        m_accessLine, kInfoMargin,
+        PlaceInfoLine(m_deviceLine, kInfoMargin, kInfoTop, lineWidth), lineWidth);
     setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kInfoMargin));
 }
 

@@ -5,10 +5,13 @@
 #include "link/com_names.h"
 #include "link/network_name.h"
 #include "link/serial_port.h"
+#include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
+#include "res/dialog_102.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 
+#include <QLabel>
 #include <string>
 
 void CVoiceCtlDlg::OnOpenPort() {
@@ -27,36 +30,113 @@ void CVoiceCtlDlg::OnOpenPort() {
         result =
             ScanDeviceRate(network ? port.toStdString() : WindowsDevicePath(port.toStdString()));
     }
-    // Over raw TCP the rate is the server's, neither scanned nor known here.
+    m_portName = port;
+    m_portRate = result.rate;
+    m_rateSetByServer = result.rateSetByServer;
+    m_commandNote.clear();
+    m_pendingId.reset();
+    m_pendingRate.reset();
+    m_addressFromUnit = false;
     switch (result.outcome) {
     case ScanOutcome::Connected:
-        m_strStatus = result.rateSetByServer
-                          ? tr("已连接 端口:%1 波特率:由服务器设定").arg(port)
-                          : tr("已连接 端口:%1 波特率:%2").arg(port).arg(result.rate);
+        m_linkState = LinkState::Connected;
+        ReadUnitAddress();
+        if (!g_hPort)
+            return;
         break;
     case ScanOutcome::Tried:
-        m_strStatus = result.rateSetByServer
-                          ? tr("尝试连接状态 端口:%1 波特率:由服务器设定").arg(port)
-                          : tr("尝试连接状态 端口:%1 波特率:%2").arg(port).arg(result.rate);
+        m_linkState = LinkState::Tried;
         break;
     case ScanOutcome::PortError:
-        m_strStatus = tr("端口错误");
+        m_linkState = LinkState::PortError;
+        UpdateStatus();
+        Push();
         if (network)
             ReportConnectFailure(port);
-        break;
+        return;
     case ScanOutcome::LineLost:
         ReportLostLine();
         return;
     }
+    UpdateStatus();
     Push();
-    NoteEchoingLine();
 }
 
-void CVoiceCtlDlg::NoteEchoingLine() {
-    const QString note = tr("（线路回显）");
-    if (!g_hPort || !PortLineEchoes() || m_strStatus.endsWith(note))
+void CVoiceCtlDlg::ReadUnitAddress() {
+    // The probe goes to address 0; the unit's own ID is in its configuration, read at
+    // address 0 as the settings dialogs do.
+    ConfigBlock block;
+    bool read = false;
+    {
+        const BusyCursor busy;
+        read = ReadConfig(block);
+    }
+    if (PortLineLost()) {
+        CloseLostLine();
         return;
-    m_strStatus += note;
+    }
+    if (read)
+        OnUnitRead(block);
+}
+
+void CVoiceCtlDlg::OnUnitRead(const ConfigBlock& block) {
+    const uint8_t stored = block.bytes[kDeviceId];
+    // A written ID is stored at once but answered at only after the power cycle.
+    if (m_pendingId == stored && m_addressFromUnit)
+        return;
+    m_pendingId.reset();
+    m_nDevAddr = stored;
+    m_addressFromUnit = true;
+    UpdateStatus();
+}
+
+void CVoiceCtlDlg::OnUnitWritten(const ConfigBlock& block) {
+    const uint8_t id = block.bytes[kDeviceId];
+    if (id != m_nDevAddr)
+        m_pendingId = id;
+    else
+        m_pendingId.reset();
+    const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
+    if (!m_rateSetByServer && rate && *rate != m_portRate)
+        m_pendingRate = rate;
+    else
+        m_pendingRate.reset();
+    // The unit answers at the ID it runs with, whatever was stored: that one was read (or
+    // written to) right now.
+    m_addressFromUnit = true;
+    UpdateStatus();
+    update();
+}
+
+void CVoiceCtlDlg::UpdateStatus() {
+    QString connection;
+    switch (m_linkState) {
+    case LinkState::NotConnected:
+        connection = tr("未连接");
+        break;
+    case LinkState::PortError:
+        connection = tr("端口错误");
+        break;
+    case LinkState::Tried:
+        // Over raw TCP the rate is the server's, neither scanned nor known here.
+        connection = m_rateSetByServer
+                         ? tr("未找到设备 端口:%1 波特率由服务器设定").arg(m_portName)
+                         : tr("未找到设备 端口:%1 已试7种波特率 停在%2")
+                               .arg(m_portName)
+                               .arg(m_portRate);
+        break;
+    case LinkState::Connected:
+        connection = m_rateSetByServer
+                         ? tr("已连接 端口:%1 波特率:由服务器设定").arg(m_portName)
+                         : tr("已连接 端口:%1 波特率:%2").arg(m_portName).arg(m_portRate);
+        connection += m_addressFromUnit ? tr(" 地址:%1").arg(m_nDevAddr)
+                                        : tr(" 地址:%1？").arg(m_nDevAddr);
+        break;
+    }
+    if (g_hPort && PortLineEchoes())
+        connection += tr("（回显）");
+    m_connectionText = connection;
+    m_strStatus = m_commandNote.isEmpty() ? connection : m_commandNote;
     ShowStatus();
 }
 
@@ -69,8 +149,13 @@ void CVoiceCtlDlg::OnClosePort() {
 }
 
 void CVoiceCtlDlg::SetDisconnected() {
-    m_strStatus = tr("未连接");
+    m_linkState = LinkState::NotConnected;
+    m_commandNote.clear();
+    m_pendingId.reset();
+    m_pendingRate.reset();
+    UpdateStatus();
     Push();
+    update();
 }
 
 void CVoiceCtlDlg::CloseLostLine() {
@@ -82,7 +167,7 @@ void CVoiceCtlDlg::CloseLostLine() {
 
 void CVoiceCtlDlg::ReportLostLine() {
     SetDisconnected();
-    ShowMessage(this, MessageKind::Failure, tr("串口已断开"));
+    ShowMessage(this, MessageKind::Failure, tr("串口已断开：请检查连接线，然后重新打开串口"));
 }
 
 void CVoiceCtlDlg::ReportConnectFailure(const QString& port) {

@@ -14,6 +14,7 @@
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
 #include "ui/resource_text.h"
+#include "ui/template_combo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QShortcut>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -71,6 +74,9 @@ constexpr std::array<CommandButton, 15> kCommandButtons{{
 }};
 
 QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
+    // The protocol is one of two, never typed.
+    if (row.id == IDC_PROTOCOL)
+        return new TemplateCombo(parent, false, TemplateCombo::Typing::ListOnly);
     if (std::ranges::find(kButtonSkins, row.id, &ButtonSkin::id) == kButtonSkins.end())
         return nullptr;
     auto* button = new CSkinButton(parent);
@@ -80,15 +86,6 @@ QWidget* MakeMainControl(const ControlTemplate& row, QWidget* parent) {
 
 CSkinButton* SkinButton(const TemplateDialog& dialog, int id) {
     return qobject_cast<CSkinButton*>(dialog.Control(id));
-}
-
-// Runs a settings dialog; however it closed, its device ID text is the new device address
-// when it is a device ID at all, otherwise the address stays.
-template <class Dialog> int RunSettings(CVoiceCtlDlg* window, int address) {
-    Dialog dialog(window);
-    QObject::connect(&dialog, &SettingsDialog::PortLost, window, &CVoiceCtlDlg::SetDisconnected);
-    dialog.DoModal();
-    return ParseDeviceId(dialog.m_strDevId.toStdString()).value_or(address);
 }
 
 } // namespace
@@ -110,8 +107,16 @@ CVoiceCtlDlg::~CVoiceCtlDlg() {
 
 void CVoiceCtlDlg::OnInitDialog() {
     Push();
-    // Longer segment texts are refused where they are typed.
-    Edit(IDC_SEGMENT)->setMaxLength(kMaxSegmentText);
+    // Any length may be typed or pasted: a text that is no segment list is refused whole
+    // when sent, never cut into another number. Enter in it plays.
+    Edit(IDC_SEGMENT)->setMaxLength(std::numeric_limits<int>::max());
+    connect(Edit(IDC_SEGMENT), &QLineEdit::returnPressed, m_btnPlay, &QPushButton::click);
+    // The request shown is the tool's, not the operator's to edit; it can still be copied.
+    Edit(IDC_SEND)->setReadOnly(true);
+    SetTabOrder({IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET, IDC_SEGMENT,
+                 IDC_PLAY, IDC_LOOP_PLAY, IDC_STOP_LOOP, IDC_VOLUME_UP, IDC_VOLUME_DOWN, IDC_PREV,
+                 IDC_NEXT, IDC_PAUSE, IDC_STOP, IDC_485_ON, IDC_485_OFF, IDC_MP3_ON, IDC_MP3_OFF,
+                 IDC_SPARE1, IDC_SPARE2, IDC_PROTOCOL, IDC_SEND});
 
     setWindowIcon(m_hIcon);
     m_showTrafficLog =
@@ -136,8 +141,8 @@ void CVoiceCtlDlg::OnInitDialog() {
             RememberProtocol(index);
     });
 
-    m_strStatus = tr("未连接");
     m_nDevAddr = 1;
+    UpdateStatus();
     Push();
     SetupButtonSkins();
 
@@ -171,20 +176,37 @@ void CVoiceCtlDlg::Take() {
     m_strStatus = Text(IDC_STATUS)->text();
 }
 
+// The segment field is the operator's: no exchange writes it back.
 void CVoiceCtlDlg::Push() {
     Edit(IDC_SEND)->setText(m_strSend);
     Text(IDC_REPLY)->setText(m_strReply);
-    Edit(IDC_SEGMENT)->setText(m_strSegment);
     ShowStatus();
 }
 
 void CVoiceCtlDlg::ShowStatus() {
     QLabel* status = Text(IDC_STATUS);
-    status->setText(m_strStatus);
-    // A server's address can make the status longer than its field: all of it on hovering.
-    status->setToolTip(status->fontMetrics().horizontalAdvance(m_strStatus) > status->width()
-                           ? m_strStatus
-                           : QString());
+    const QFontMetrics metrics = status->fontMetrics();
+    const int room = status->width();
+    QString shown = m_strStatus;
+    // A server's address can make the status longer than its field: the host gives up its
+    // middle ("rfc2217://" or "tcp://" stays, it says what kind of port this is), so that
+    // the rate and the unit's address stay in view. What still does not fit is cut at its
+    // end. The tooltip then has it all.
+    if (const qsizetype scheme = m_portName.indexOf(QStringLiteral("://"));
+        metrics.horizontalAdvance(shown) > room && scheme > 0 && shown.contains(m_portName)) {
+        const QString host = m_portName.mid(scheme + 3);
+        const int hostRoom = room - metrics.horizontalAdvance(QString(shown).remove(host));
+        shown.replace(m_portName, m_portName.left(scheme + 3) +
+                                      metrics.elidedText(host, Qt::ElideMiddle,
+                                                         std::max(hostRoom, 0)));
+    }
+    shown = metrics.elidedText(shown, Qt::ElideRight, room);
+    status->setText(shown);
+    // The connection stays at hand while a command's note stands in its place.
+    if (m_strStatus != m_connectionText)
+        status->setToolTip(m_connectionText + QLatin1Char('\n') + m_strStatus);
+    else
+        status->setToolTip(shown != m_strStatus ? m_strStatus : QString());
 }
 
 CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {
@@ -199,13 +221,45 @@ void CVoiceCtlDlg::OnAbout() {
 }
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
-    m_nDevAddr = RunSettings<CUnifiedSetDlg>(this, m_nDevAddr);
-    NoteEchoingLine();
+    RunSettings(SettingsForm::Unified, std::nullopt);
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
-    m_nDevAddr = RunSettings<CChannelSetDlg>(this, m_nDevAddr);
-    NoteEchoingLine();
+    RunSettings(SettingsForm::Channel, std::nullopt);
+}
+
+void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read) {
+    std::optional<ConfigBlock> otherForm;
+    {
+        std::unique_ptr<SettingsDialog> dialog;
+        if (form == SettingsForm::Unified)
+            dialog = std::make_unique<CUnifiedSetDlg>(this);
+        else
+            dialog = std::make_unique<CChannelSetDlg>(this);
+        connect(dialog.get(), &SettingsDialog::PortLost, this, &CVoiceCtlDlg::SetDisconnected);
+        connect(dialog.get(), &SettingsDialog::UnitRead, this, &CVoiceCtlDlg::OnUnitRead);
+        connect(dialog.get(), &SettingsDialog::UnitWritten, this, &CVoiceCtlDlg::OnUnitWritten);
+        if (read)
+            dialog->ShowUnitBlock(*read);
+        else
+            dialog->ShowUnit();
+        if (dialog->DoModal() == SettingsDialog::kOpenOtherForm)
+            otherForm = dialog->UnitBlock();
+    }
+    UpdateStatus();
+    if (otherForm)
+        RunSettings(form == SettingsForm::Unified ? SettingsForm::Channel : SettingsForm::Unified,
+                    otherForm);
+}
+
+QString CVoiceCtlDlg::PendingReminder() const {
+    if (m_pendingId && m_pendingRate)
+        return tr("重启后设备ID为%1，波特率为%2").arg(*m_pendingId).arg(*m_pendingRate);
+    if (m_pendingId)
+        return tr("重启后设备ID为%1").arg(*m_pendingId);
+    if (m_pendingRate)
+        return tr("重启后波特率为%1").arg(*m_pendingRate);
+    return {};
 }
 
 void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {
@@ -213,8 +267,11 @@ void CVoiceCtlDlg::paintEvent(QPaintEvent* event) {
     // The reminder stays on the window: a written rate or ID needs a power cycle.
     QPainter painter(this);
     painter.setPen(QColor(255, 0, 0));
+    QString reminder = tr("设置成功后，语音控制器需断电重启!");
+    if (const QString pending = PendingReminder(); !pending.isEmpty())
+        reminder += QLatin1Char('\n') + pending;
     painter.drawText(QRect(kHintPosition, rect().bottomRight()), Qt::AlignLeft | Qt::AlignTop,
-                     tr("设置成功后，语音控制器需断电重启!"));
+                     reminder);
 }
 
 void CVoiceCtlDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -3,10 +3,12 @@
 
 #include "app/traffic_history.h"
 #include "controls/skin_button.h"
+#include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "ui/template_dialog.h"
 
 #include <QIcon>
+#include <optional>
 
 class CTrafficLogWnd;
 class QAction;
@@ -20,7 +22,8 @@ public:
     explicit CVoiceCtlDlg(QWidget* parent = nullptr);
     ~CVoiceCtlDlg() override;
 
-    // The low 8 bits address every command request.
+    // The low 8 bits address every command request: the ID the unit answers at, as its
+    // configuration was read at the connection and by the settings dialogs.
     int m_nDevAddr = 0;
     QPushButton* m_btnPlay;
     CSkinButton* m_btnChannelSet;
@@ -32,7 +35,7 @@ public:
     QString m_strSend;       // 1013: the last request in hex
     QString m_strReply;      // 1017: the last accepted reply in hex
     QString m_strSegment;    // 1015: the segment text last taken
-    QString m_strStatus;     // 1076: the outcome of the last connection procedure
+    QString m_strStatus;     // 1076: the connection, or what the last command lacked
     QIcon m_hIcon;
 
     // The connection procedure: port dialog, scan of the rates with the probe.
@@ -41,6 +44,8 @@ public:
     void OnClosePort();
     // The status once the port is closed: "未连接".
     void SetDisconnected();
+    // The settings dialogs read the unit as they open; a block of the other form can end
+    // the run to open the other dialog with it.
     void OnUnifiedSettings();
     void OnChannelSettings();
 
@@ -51,6 +56,10 @@ public:
     // the About item.
     QMenu* WindowMenu() const { return m_windowMenu; }
     void OnAbout();
+
+    // The second line of the red reminder: what a written ID or rate becomes at the unit's
+    // power cycle; empty when nothing waits for one.
+    QString PendingReminder() const;
 
     // "通信记录", beside this window, made when it is first wanted; "通信记录(&L)" in the
     // window menu, or Ctrl+L, shows it.
@@ -66,18 +75,45 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    enum class LinkState { NotConnected, Connected, Tried, PortError };
+    enum class SettingsForm { Unified, Channel };
+
     void OnInitDialog();
+    void RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read);
+    // The unit's stored block: its ID is the address, unless a written ID still waits for
+    // the unit's power cycle.
+    void OnUnitRead(const ConfigBlock& block);
+    // A block the unit acknowledged: a new ID or rate waits for its power cycle.
+    void OnUnitWritten(const ConfigBlock& block);
+    // After a scan that found the unit: its ID from its configuration.
+    void ReadUnitAddress();
+    // What the status says after a command: nothing when its reply came.
+    QString CommandNote(CommandProtocol protocol, const DeviceCommand& command,
+                        bool replied) const;
+    // m_strStatus from the connection and the last command's note.
+    void UpdateStatus();
+
     // After an exchange: a lost line closes the port and is reported.
     void CloseLostLine();
-    // Adds to the status that the open port's line echoes, once it is known to.
-    void NoteEchoingLine();
-    // The status field from m_strStatus.
+    // The status field from m_strStatus: a port name too long for it is shortened in its
+    // middle, and the whole text is the tooltip then.
     void ShowStatus();
     // With the port closed for a lost line: the status, and "串口已断开" once.
     void ReportLostLine();
     // "无法连接 HOST:PORT: reason" for a network port that could not be opened.
     void ReportConnectFailure(const QString& port);
     void SetupButtonSkins();
+
+    LinkState m_linkState = LinkState::NotConnected;
+    QString m_portName;
+    int m_portRate = 0;
+    bool m_rateSetByServer = false;
+    bool m_addressFromUnit = false; // m_nDevAddr is the ID read from the unit
+    QString m_connectionText; // the status without a command's note
+    QString m_commandNote;
+    // What a write stored that the unit takes only at its power cycle.
+    std::optional<uint8_t> m_pendingId;
+    std::optional<int> m_pendingRate;
 
     QMenu* m_windowMenu = nullptr;
     TrafficHistory m_trafficHistory;

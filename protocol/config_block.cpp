@@ -101,6 +101,30 @@ std::vector<ConfigPart> DifferingParts(const ConfigBlock& a, const ConfigBlock& 
     return parts;
 }
 
+uint8_t StoredPlayBits(const ConfigBlock& block, int index) {
+    if (index == kUnifiedPlayBits)
+        return static_cast<uint8_t>(((block.bytes[kUnifiedFlags] & kUnifiedPreempt) != 0 ? 1 : 0) |
+                                    ((block.bytes[kUnifiedFlags] & kUnifiedNoSample) != 0 ? 2 : 0));
+    return static_cast<uint8_t>((MaskBitSet(block, kPreemptMask, index) ? 1 : 0) |
+                                (MaskBitSet(block, kNoSampleMask, index) ? 2 : 0));
+}
+
+void SetStoredPlayBits(ConfigBlock& block, int index, uint8_t bits) {
+    const auto put = [&block](std::size_t byte, uint8_t bit, bool on) {
+        block.bytes[byte] = static_cast<uint8_t>(on ? block.bytes[byte] | bit
+                                                    : block.bytes[byte] & ~bit);
+    };
+    if (index == kUnifiedPlayBits) {
+        put(kUnifiedFlags, kUnifiedPreempt, (bits & 1) != 0);
+        put(kUnifiedFlags, kUnifiedNoSample, (bits & 2) != 0);
+        return;
+    }
+    const MaskBit preempt = MaskBitOf(kPreemptMask, index);
+    const MaskBit noSample = MaskBitOf(kNoSampleMask, index);
+    put(preempt.byte, preempt.bit, (bits & 1) != 0);
+    put(noSample.byte, noSample.bit, (bits & 2) != 0);
+}
+
 bool IsUnifiedBlock(const ConfigBlock& block) {
     return (block.bytes[kUnifiedFlags] & kUnifiedMark) != 0;
 }

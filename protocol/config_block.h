@@ -149,6 +149,13 @@ bool ConfigBlockValid(const ConfigBlock& block);
 // dialogs decide nothing by it; a log and zarqctl show the block in the form it names.
 bool IsUnifiedBlock(const ConfigBlock& block);
 
+// The play-control bits of input `index` (0 for input 1), or the unified ones for
+// kUnifiedPlayBits, as stored: bit 0 Preempt, bit 1 NoSample. Both set (3) is a value no
+// writer stores; a dialog keeps it as it was read.
+inline constexpr int kUnifiedPlayBits = -1;
+uint8_t StoredPlayBits(const ConfigBlock& block, int index);
+void SetStoredPlayBits(ConfigBlock& block, int index, uint8_t bits);
+
 // The parts of a block as an operator knows them.
 enum class ConfigPart {
     Rate,     // the baud code

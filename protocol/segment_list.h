@@ -9,8 +9,6 @@
 
 inline constexpr int kFirstSegment = 1;
 inline constexpr int kLastSegment = 128;
-// The segment field's length limit, in characters.
-inline constexpr int kMaxSegmentText = 127;
 // A play frame stays within 128 bytes: 4 header bytes, the segments, the sum.
 inline constexpr std::size_t kMaxSegments = 123;
 

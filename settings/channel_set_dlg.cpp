@@ -10,11 +10,26 @@
 
 static_assert(kChannelInputs.size() == kInputCount);
 
+namespace {
+
+// As the inputs stand, column by column, each mode, play and stop box in turn; then the
+// communication and switch groups and the buttons, left to right.
+std::vector<int> LayoutTabOrder() {
+    std::vector<int> ids;
+    for (const ChannelInputControls& input : kChannelInputs)
+        ids.insert(ids.end(), {input.modeId, input.playId, input.stopId});
+    ids.insert(ids.end(), {IDC_CHANNEL_BAUD, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_485, IDC_CHANNEL_MP3,
+                           IDC_CHANNEL_SPARE, IDC_CHANNEL_WRITE, IDC_CHANNEL_READ});
+    return ids;
+}
+
+} // namespace
+
 CChannelSetDlg::CChannelSetDlg(QWidget* parent)
     : SettingsDialog(kDialog130,
                      {IDC_CHANNEL_BAUD, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_485, IDC_CHANNEL_MP3,
                       IDC_CHANNEL_SPARE},
-                     parent) {
+                     {522, 150, 162}, parent) {
     for (std::size_t n = 0; n < kChannelInputs.size(); ++n) {
         m_cbChanMode[n] = Combo(kChannelInputs[n].modeId);
         m_cbChanPlay[n] = Combo(kChannelInputs[n].playId);
@@ -27,6 +42,7 @@ CChannelSetDlg::CChannelSetDlg(QWidget* parent)
     FillBaudList(m_cbBaud);
     m_strDevId = QStringLiteral("1");
     Push();
+    SetTabOrder(LayoutTabOrder());
 
     connect(Button(IDC_CHANNEL_READ), &QPushButton::clicked, this, &CChannelSetDlg::OnReadConfig);
     connect(Button(IDC_CHANNEL_WRITE), &QPushButton::clicked, this, &CChannelSetDlg::OnWriteConfig);
@@ -43,7 +59,7 @@ void CChannelSetDlg::OnSelchangeChannelMode(int input) {
 
 void CChannelSetDlg::ApplyChannelModeRule(int input) {
     const auto n = static_cast<std::size_t>(input);
-    const int mode = m_cbChanMode[n]->currentIndex();
+    const int mode = SelectedMode(m_cbChanMode[n]);
     m_chkChanStop[n]->setVisible(IsLoopMode(mode));
     FillPlayList(m_cbChanPlay[n], mode);
 }
@@ -52,24 +68,49 @@ ConfigBlock CChannelSetDlg::BlockFromControls(uint8_t baudCode, uint8_t deviceId
     ChannelSettings settings;
     TakeSharedFields(settings, baudCode, deviceId);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
-        const int mode = m_cbChanMode[n]->currentIndex();
-        settings.inputs[n] = {InputModeFromIndex(mode),
-                              PlayControlFromSelection(mode, m_cbChanPlay[n]->currentIndex()),
+        const int mode = SelectedMode(m_cbChanMode[n]);
+        settings.inputs[n] = {InputModeFromIndex(mode), SelectedPlay(m_cbChanPlay[n], mode).play,
                               m_chkChanStop[n]->isChecked()};
     }
     return EncodeChannelBlock(settings);
 }
 
+void CChannelSetDlg::KeepValuesAsRead(ConfigBlock& block, const ConfigBlock& read) const {
+    for (int input = 0; input < kInputCount; ++input) {
+        const auto n = static_cast<std::size_t>(input);
+        if (SelectedPlay(m_cbChanPlay[n], SelectedMode(m_cbChanMode[n])).keepBitsRead)
+            SetStoredPlayBits(block, input, StoredPlayBits(read, input));
+    }
+    // Byte 3 means nothing to a per-channel unit (its mark would make the block unified),
+    // and goes back as it came.
+    if (IsOwnForm(read))
+        block.bytes[kUnifiedFlags] = read.bytes[kUnifiedFlags];
+}
+
 void CChannelSetDlg::ShowBlock(const ConfigBlock& block) {
     const ChannelSettings settings = DecodeChannelBlock(block);
-    ShowRateAndId(settings);
+    ShowRateAndId(block);
     for (std::size_t n = 0; n < settings.inputs.size(); ++n)
-        SelectIndexOrNone(m_cbChanMode[n], static_cast<int>(settings.inputs[n].mode));
+        ShowMode(m_cbChanMode[n], static_cast<int>(settings.inputs[n].mode), kChannelModeCount);
     for (int input = 0; input < kInputCount; ++input)
         ApplyChannelModeRule(input);
-    for (std::size_t n = 0; n < settings.inputs.size(); ++n) {
+    for (int input = 0; input < kInputCount; ++input) {
+        const auto n = static_cast<std::size_t>(input);
         m_chkChanStop[n]->setChecked(settings.inputs[n].stopOnOpen);
-        SelectPlayControl(m_cbChanPlay[n], settings.inputs[n].playControl);
+        ShowPlayBits(m_cbChanPlay[n], StoredPlayBits(block, input));
     }
-    ShowSwitches(settings);
+    ShowSwitches(block);
+}
+
+bool CChannelSetDlg::IsOwnForm(const ConfigBlock& block) const {
+    return !IsUnifiedBlock(block);
+}
+
+QString CChannelSetDlg::OtherFormNote() const {
+    return tr("设备保存的是统一设置，各路显示的不是设备的设置。") +
+           QStringLiteral(" <a href=\"other\">%1</a>").arg(tr("打开统一设置"));
+}
+
+QString CChannelSetDlg::OtherFormQuestion() const {
+    return tr("设备保存的是统一设置，写入将以分路设置替换它。仍要写入吗？");
 }

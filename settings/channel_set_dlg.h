@@ -17,7 +17,11 @@ private:
     void ApplyChannelModeRule(int input);
 
     ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const override;
+    void KeepValuesAsRead(ConfigBlock& block, const ConfigBlock& read) const override;
     void ShowBlock(const ConfigBlock& block) override;
+    bool IsOwnForm(const ConfigBlock& block) const override;
+    QString OtherFormNote() const override;
+    QString OtherFormQuestion() const override;
 
     std::array<QComboBox*, kInputCount> m_cbChanMode{};
     std::array<QComboBox*, kInputCount> m_cbChanPlay{};

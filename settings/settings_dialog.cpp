@@ -3,16 +3,52 @@
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "ui/busy_cursor.h"
+#include "ui/info_line.h"
 #include "ui/message_box.h"
 
-#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+constexpr int kNoteMargin = DluToPixelsY(7);
+
+// A switch stores 0 or 1; another value read is shown as neither and kept until clicked.
+void ShowSwitchByte(QCheckBox* box, uint8_t value) {
+    box->setTristate(value > 1);
+    box->setCheckState(value == 0 ? Qt::Unchecked
+                       : value == 1 ? Qt::Checked
+                                    : Qt::PartiallyChecked);
+    box->setToolTip(value > 1 ? QCoreApplication::translate("ValueAsRead", "读出的值为 %1（未知）")
+                                    .arg(value)
+                              : QString());
+}
+
+void KeepSwitchAsRead(const QCheckBox* box, ConfigBlock& block, const ConfigBlock& read,
+                      std::size_t offset) {
+    if (box->checkState() == Qt::PartiallyChecked)
+        block.bytes[offset] = read.bytes[offset];
+}
+
+} // namespace
+
 SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const SharedControlIds& ids,
-                               QWidget* parent)
+                               const NoteArea& note, QWidget* parent)
     : TemplateDialog(dialogTemplate, parent), m_cbBaud(Combo(ids.baud)), m_chk485(Check(ids.rs485)),
-      m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId) {}
+      m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId),
+      m_noteArea(note), m_note(MakeInfoLine(this)) {
+    m_note->setTextFormat(Qt::RichText);
+    m_note->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_note, &QLabel::linkActivated, this, [this] { EndDialog(kOpenOtherForm); });
+    // A click leaves the shown-as-read state: the box then toggles as every other does.
+    for (QCheckBox* box : {m_chk485, m_chkMp3, m_chkSpare})
+        connect(box, &QCheckBox::clicked, box, [box] {
+            box->setTristate(false);
+            box->setToolTip({});
+        });
+}
 
 void SettingsDialog::Take() {
     m_strDevId = Edit(m_devIdField)->text();
@@ -22,20 +58,79 @@ void SettingsDialog::Push() {
     Edit(m_devIdField)->setText(m_strDevId);
 }
 
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
-    // A focused push button takes Enter itself; anywhere else Enter is the dialog's OK.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
-        Take();
-        EndDialog(IDOK);
+void SettingsDialog::ShowRateAndId(const ConfigBlock& block) {
+    ShowBaudCode(m_cbBaud, block.bytes[kBaudCode]);
+    m_strDevId = QString::number(block.bytes[kDeviceId]);
+}
+
+void SettingsDialog::ShowSwitches(const ConfigBlock& block) {
+    ShowSwitchByte(m_chk485, block.bytes[kRs485Flag]);
+    ShowSwitchByte(m_chkMp3, block.bytes[kMp3Flag]);
+    ShowSwitchByte(m_chkSpare, block.bytes[kSpareFlag]);
+}
+
+void SettingsDialog::SetNote(const QString& text) {
+    m_note->setText(text);
+    const int bottom = PlaceInfoLine(m_note, DluToPixelsX(m_noteArea.x),
+                                     DluToPixelsY(m_noteArea.y), DluToPixelsX(m_noteArea.cx));
+    setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kNoteMargin));
+}
+
+void SettingsDialog::ShowUnit() {
+    if (!g_hPort) {
+        SetNote(tr("未连接：显示的是默认值。打开串口后可读取设备的配置。"));
         return;
     }
-    TemplateDialog::keyPressEvent(event);
+    ConfigBlock block;
+    bool read = false;
+    {
+        const BusyCursor busy;
+        read = ReadConfig(block);
+    }
+    if (CloseLostLine())
+        return;
+    if (!read) {
+        m_shown = Shown::ReadFailed;
+        SetNote(tr("未能读取设备的配置：显示的是默认值。请检查接线后按“读取”。"));
+        return;
+    }
+    ShowRead(block);
+}
+
+void SettingsDialog::ShowUnitBlock(const ConfigBlock& block) {
+    ShowRead(block);
+}
+
+void SettingsDialog::ShowRead(const ConfigBlock& block) {
+    m_unitBlock = block;
+    ShowBlock(block);
+    Push();
+    if (IsOwnForm(block)) {
+        m_shown = Shown::Unit;
+        SetNote(tr("显示的是从设备读取的配置。"));
+    } else {
+        m_shown = Shown::OtherForm;
+        SetNote(OtherFormNote());
+    }
+    emit UnitRead(block);
+}
+
+bool SettingsDialog::ConfirmWrite() {
+    switch (m_shown) {
+    case Shown::Unit:
+        return true;
+    case Shown::OtherForm:
+        return AskToProceed(this, OtherFormQuestion(), tr("写入"));
+    case Shown::Defaults:
+    case Shown::ReadFailed:
+        break;
+    }
+    return AskToProceed(this, tr("设备的配置尚未读取，仍要写入界面上的值吗？"), tr("写入"));
 }
 
 void SettingsDialog::OnWriteConfig() {
     if (!g_hPort) {
-        ShowMessage(this, MessageKind::Failure, tr("请连接设备"));
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;
     }
     Take();
@@ -51,12 +146,21 @@ void SettingsDialog::OnWriteConfig() {
         ShowMessage(this, MessageKind::Failure, tr("设备ID应为0到255之间的整数"));
         return;
     }
-    const ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
+    if (!ConfirmWrite())
+        return;
+    ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
+    if (m_unitBlock) {
+        KeepSwitchAsRead(m_chk485, block, *m_unitBlock, kRs485Flag);
+        KeepSwitchAsRead(m_chkMp3, block, *m_unitBlock, kMp3Flag);
+        KeepSwitchAsRead(m_chkSpare, block, *m_unitBlock, kSpareFlag);
+        KeepValuesAsRead(block, *m_unitBlock);
+        SealConfigBlock(block);
+    }
     ConfigBlock stored;
     ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
     bool leavesServerRate = false;
     {
-        BusyCursor busy;
+        const BusyCursor busy;
         leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
     }
@@ -64,22 +168,38 @@ void SettingsDialog::OnWriteConfig() {
         return;
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
-        ShowMessage(this, MessageKind::Success, tr("设置成功"));
+        m_unitBlock = block;
+        m_shown = Shown::Unit;
+        SetNote(tr("已写入设备：语音控制器断电重启后生效。"));
+        emit UnitWritten(block);
+        ShowMessage(this, MessageKind::Success, tr("设置成功：语音控制器断电重启后生效"));
         if (leavesServerRate)
             ShowMessage(
                 this, MessageKind::Failure,
                 tr("波特率由网络服务器设定：请将服务器的波特率改为 %1，否则设备重新上电后将无法连接")
                     .arg(RateFromBaudCode(block.bytes[kBaudCode]).value_or(0)));
         return;
-    case ConfigWriteOutcome::Differs:
-        ShowMessage(this, MessageKind::Failure,
-                    tr("设置失败：读回的%1与写入的不同").arg(PartNames(DifferingParts(block, stored))));
-        return;
-    case ConfigWriteOutcome::NotWritten:
     case ConfigWriteOutcome::NoReadBack:
+        // The unit acknowledged the write: it is not called failed, nor confirmed.
+        m_unitBlock = block;
+        m_shown = Shown::Unit;
+        SetNote(tr("已写入设备，但读回没有有效应答。"));
+        emit UnitWritten(block);
+        ShowMessage(this, MessageKind::Failure, tr("设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认"));
+        return;
+    case ConfigWriteOutcome::Differs:
+    {
+        const std::vector<ConfigPart> parts = DifferingParts(block, stored);
+        // Counted, so that English can say "differs" of one part and "differ" of more.
+        ShowMessage(this, MessageKind::Failure,
+                    tr("设置失败：读回的%1与写入的不同", nullptr, static_cast<int>(parts.size()))
+                        .arg(PartNames(parts)));
+        return;
+    }
+    case ConfigWriteOutcome::NotWritten:
         break;
     }
-    ShowMessage(this, MessageKind::Failure, tr("设置失败"));
+    ShowMessage(this, MessageKind::Failure, tr("设置失败：没有收到有效应答，请检查接线后重试"));
 }
 
 QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
@@ -89,29 +209,35 @@ QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
     QStringList listed;
     for (const ConfigPart part : parts)
         listed.append(names[static_cast<std::size_t>(part)]);
-    return listed.join(tr("、"));
+    if (listed.size() < 2)
+        return listed.join(QString());
+    // "A、B、C" in Chinese; "A, B and C" in English, where "、" becomes ", " and the last
+    // separator " and ".
+    const QString last = listed.takeLast();
+    return listed.join(tr("、")) + tr("、", "before the last of several parts") + last;
 }
 
 void SettingsDialog::OnReadConfig() {
     if (!g_hPort) {
-        ShowMessage(this, MessageKind::Failure, tr("请连接设备"));
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;
     }
     ConfigBlock block;
     bool read = false;
     {
-        BusyCursor busy;
+        const BusyCursor busy;
         read = ReadConfig(block);
     }
     if (CloseLostLine())
         return;
     if (!read) {
-        ShowMessage(this, MessageKind::Failure, tr("读取失败"));
+        ShowMessage(this, MessageKind::Failure, tr("读取失败：没有收到有效应答，请检查接线后重试"));
         return;
     }
-    ShowBlock(block);
-    Push();
-    ShowMessage(this, MessageKind::Success, tr("读取完成"));
+    ShowRead(block);
+    // A block of the other form is told by the note, with the way to its dialog.
+    if (m_shown == Shown::Unit)
+        ShowMessage(this, MessageKind::Success, tr("读取完成"));
 }
 
 bool SettingsDialog::CloseLostLine() {
@@ -119,6 +245,6 @@ bool SettingsDialog::CloseLostLine() {
         return false;
     ClosePort();
     emit PortLost();
-    ShowMessage(this, MessageKind::Failure, tr("串口已断开"));
+    ShowMessage(this, MessageKind::Failure, tr("串口已断开：请检查连接线，然后重新打开串口"));
     return true;
 }

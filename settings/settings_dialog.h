@@ -1,7 +1,7 @@
 #pragma once
 // What the two settings dialogs share: the rate, device ID and switch controls, the device
-// ID's text member, Enter as "take and close", and the write and read exchanges with their
-// messages.
+// ID's text member, the read as the dialog opens, the note line that says whose values the
+// dialog shows, and the write and read exchanges with their messages.
 
 #include "protocol/config_block.h"
 #include "settings/combo_lists.h"
@@ -10,32 +10,53 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QString>
+#include <optional>
+
+class QLabel;
 
 // The controls that both forms have, each at its own identifier.
 struct SharedControlIds {
     int baud, devId, rs485, mp3, spare;
 };
 
+// Where a dialog's note line goes, in dialog units: its left edge, top and width. The
+// dialog grows when the line needs more room than the template leaves below it.
+struct NoteArea {
+    int x, y, cx;
+};
+
 class SettingsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    // Device ID text last exchanged with the device ID field; the main window reads it after
-    // the run.
+    // The result of a run that the operator ended to open the other form's dialog, from
+    // the note of a block of that form; UnitBlock() is the block read.
+    static constexpr int kOpenOtherForm = 3;
+
+    // Device ID text last exchanged with the device ID field.
     QString m_strDevId;
+
+    // As the dialog opens: reads the unit's configuration and shows it; the note says when
+    // it could not, or when the unit holds the other form.
+    void ShowUnit();
+    // Shows a block that the other form's dialog read, as if read here.
+    void ShowUnitBlock(const ConfigBlock& block);
+    // The block last read from the unit or stored in it; nothing before.
+    const std::optional<ConfigBlock>& UnitBlock() const { return m_unitBlock; }
 
 signals:
     // An exchange found the line lost (hung up, I/O error); the port is closed already.
     void PortLost();
+    // A valid block came from the unit.
+    void UnitRead(const ConfigBlock& block);
+    // The unit acknowledged the block written (whether or not the read-back came).
+    void UnitWritten(const ConfigBlock& block);
 
 protected:
     SettingsDialog(const DialogTemplate& dialogTemplate, const SharedControlIds& ids,
-                   QWidget* parent);
+                   const NoteArea& note, QWidget* parent);
 
     void Take() override;
     void Push() override;
-
-    // Enter ends the run as accept after a take, unless a push button has the focus.
-    void keyPressEvent(QKeyEvent* event) override;
 
     // "设置": sends the block the controls describe, reads it back and reports the outcome:
     // success only when the unit holds what was written.
@@ -45,8 +66,17 @@ protected:
 
     // The block the controls describe, with the rate and device ID already checked.
     virtual ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const = 0;
+    // What of `read` the block keeps that the controls show as read (an input's play bits,
+    // the bytes this form does not show); the caller seals.
+    virtual void KeepValuesAsRead(ConfigBlock& block, const ConfigBlock& read) const = 0;
     // Shows a valid block; sets m_strDevId, and the caller pushes.
     virtual void ShowBlock(const ConfigBlock& block) = 0;
+    // True for a block of this dialog's form.
+    virtual bool IsOwnForm(const ConfigBlock& block) const = 0;
+    // The note for a block of the other form, with a link that opens its dialog, and the
+    // question before writing over such a block.
+    virtual QString OtherFormNote() const = 0;
+    virtual QString OtherFormQuestion() const = 0;
 
     // Rate, device ID and switches, which UnifiedSettings and ChannelSettings carry alike.
     template <class Settings>
@@ -58,15 +88,8 @@ protected:
         settings.spareFlag = m_chkSpare->isChecked();
     }
     // Two steps, so that a read keeps its order: rate and ID before the inputs, switches after.
-    template <class Settings> void ShowRateAndId(const Settings& settings) {
-        m_cbBaud->setCurrentIndex(BaudIndexFromCode(settings.baudCode));
-        m_strDevId = QString::number(settings.deviceId);
-    }
-    template <class Settings> void ShowSwitches(const Settings& settings) {
-        m_chk485->setChecked(settings.rs485Flag);
-        m_chkMp3->setChecked(settings.mp3Flag);
-        m_chkSpare->setChecked(settings.spareFlag);
-    }
+    void ShowRateAndId(const ConfigBlock& block);
+    void ShowSwitches(const ConfigBlock& block);
 
     QComboBox* m_cbBaud;
     QCheckBox* m_chk485;
@@ -74,12 +97,24 @@ protected:
     QCheckBox* m_chkSpare;
 
 private:
-    // "波特率、设备ID", for a read-back that differs.
+    // Whose values the controls show.
+    enum class Shown { Defaults, ReadFailed, Unit, OtherForm };
+
+    // "波特率、设备ID", or in English "rate and device ID", for a read-back that differs.
     static QString PartNames(const std::vector<ConfigPart>& parts);
 
     // After an exchange: a lost line closes the port and is told once, in place of the
     // exchange's own outcome. True then.
     bool CloseLostLine();
+    // A read that came: the controls, the note and UnitRead.
+    void ShowRead(const ConfigBlock& block);
+    // Writing values that are not the unit's asks first; true to go on.
+    bool ConfirmWrite();
+    void SetNote(const QString& text);
 
     int m_devIdField;
+    NoteArea m_noteArea;
+    QLabel* m_note;
+    Shown m_shown = Shown::Defaults;
+    std::optional<ConfigBlock> m_unitBlock;
 };

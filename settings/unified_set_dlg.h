@@ -14,7 +14,11 @@ private:
     void ApplyModeRule();
 
     ConfigBlock BlockFromControls(uint8_t baudCode, uint8_t deviceId) const override;
+    void KeepValuesAsRead(ConfigBlock& block, const ConfigBlock& read) const override;
     void ShowBlock(const ConfigBlock& block) override;
+    bool IsOwnForm(const ConfigBlock& block) const override;
+    QString OtherFormNote() const override;
+    QString OtherFormQuestion() const override;
 
     QCheckBox* m_chkStopOnOpen;
     QComboBox* m_cbPlayCtl;

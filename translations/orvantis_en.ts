@@ -138,6 +138,18 @@
         <source>第十六路</source>
         <translation>Input 16</translation>
     </message>
+    <message>
+        <source>设备保存的是统一设置，各路显示的不是设备的设置。</source>
+        <translation>The unit holds unified settings; the inputs shown are not the unit&apos;s.</translation>
+    </message>
+    <message>
+        <source>打开统一设置</source>
+        <translation>Open Unified Settings</translation>
+    </message>
+    <message>
+        <source>设备保存的是统一设置，写入将以分路设置替换它。仍要写入吗？</source>
+        <translation>The unit holds unified settings; writing replaces them with per-channel settings. Write anyway?</translation>
+    </message>
 </context>
 <context>
     <name>CConnectDlg</name>
@@ -311,28 +323,28 @@
         <source>统一设置</source>
         <translation>Unified Settings</translation>
     </message>
+    <message>
+        <source>设备保存的是分路设置，本窗口不能显示各路的设置。</source>
+        <translation>The unit holds per-channel settings, which this dialog cannot show.</translation>
+    </message>
+    <message>
+        <source>打开分路设置</source>
+        <translation>Open Per-Channel Settings</translation>
+    </message>
+    <message>
+        <source>设备保存的是分路设置，写入将以统一设置替换各路的设置。仍要写入吗？</source>
+        <translation>The unit holds per-channel settings; writing replaces them with unified settings. Write anyway?</translation>
+    </message>
 </context>
 <context>
     <name>CVoiceCtlDlg</name>
-    <message>
-        <source>请连接设备</source>
-        <translation>Please connect the device: open its port first.</translation>
-    </message>
     <message>
         <source>已连接 端口:%1 波特率:%2</source>
         <translation>Connected: %1 at %2 baud</translation>
     </message>
     <message>
-        <source>尝试连接状态 端口:%1 波特率:%2</source>
-        <translation>No device on %1 (left open at %2 baud)</translation>
-    </message>
-    <message>
         <source>端口错误</source>
         <translation>Cannot open the port</translation>
-    </message>
-    <message>
-        <source>串口已断开</source>
-        <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
     <message>
         <source>未连接</source>
@@ -459,10 +471,6 @@
         <translation>Talvenco - Recording Software - ZARQ</translation>
     </message>
     <message>
-        <source>段号应为1到128之间的整数</source>
-        <translation>Track numbers must be whole numbers from 1 to 128.</translation>
-    </message>
-    <message>
         <source>ModBus RTU</source>
         <translation>Modbus RTU</translation>
     </message>
@@ -475,12 +483,68 @@
         <translation>Connected: %1, rate set by the server</translation>
     </message>
     <message>
-        <source>尝试连接状态 端口:%1 波特率:由服务器设定</source>
-        <translation>No device on %1 (left open at the rate set by the server)</translation>
+        <source>（回显）</source>
+        <translation> (echo)</translation>
     </message>
     <message>
-        <source>（线路回显）</source>
-        <translation> (line echoes)</translation>
+        <source>段号应为1到128之间的整数，最多123个</source>
+        <translation>Track numbers must be whole numbers from 1 to 128, at most 123 of them.</translation>
+    </message>
+    <message>
+        <source>已发送：地址0为广播，设备不应答</source>
+        <translation>Broadcast sent (address 0): no unit answers.</translation>
+    </message>
+    <message>
+        <source>无应答：重启后ID已是%1？请重新打开串口</source>
+        <translation>No reply: now ID %1? Reopen the port.</translation>
+    </message>
+    <message>
+        <source>无应答：请检查接线和设备电源</source>
+        <translation>No reply: check the wiring and the unit&apos;s power.</translation>
+    </message>
+    <message>
+        <source>无应答：设备ID是%1吗？</source>
+        <translation>No reply: is the device ID %1?</translation>
+    </message>
+    <message>
+        <source>只发送了第一个段号 %1</source>
+        <translation>Only the first track, %1, was sent.</translation>
+    </message>
+    <message>
+        <source>未找到设备 端口:%1 波特率由服务器设定</source>
+        <translation>No device on %1 (rate set by the server)</translation>
+    </message>
+    <message>
+        <source>未找到设备 端口:%1 已试7种波特率 停在%2</source>
+        <translation>No device on %1: 7 rates tried, left at %2</translation>
+    </message>
+    <message>
+        <source> 地址:%1</source>
+        <translation>, ID %1</translation>
+    </message>
+    <message>
+        <source> 地址:%1？</source>
+        <translation>, ID %1?</translation>
+    </message>
+    <message>
+        <source>重启后设备ID为%1，波特率为%2</source>
+        <translation>Then it takes ID %1 at %2 baud.</translation>
+    </message>
+    <message>
+        <source>重启后设备ID为%1</source>
+        <translation>Then it takes ID %1.</translation>
+    </message>
+    <message>
+        <source>重启后波特率为%1</source>
+        <translation>Then it runs at %1 baud.</translation>
+    </message>
+    <message>
+        <source>请连接设备：先打开串口</source>
+        <translation>Please connect the device: open its port first.</translation>
+    </message>
+    <message>
+        <source>串口已断开：请检查连接线，然后重新打开串口</source>
+        <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
 </context>
 <context>
@@ -565,15 +629,11 @@
     </message>
     <message>
         <source>播放不采样</source>
-        <translation>Ignore</translation>
+        <translation>Uninterrupted</translation>
     </message>
 </context>
 <context>
     <name>SettingsDialog</name>
-    <message>
-        <source>请连接设备</source>
-        <translation>Please connect the device: open its port first.</translation>
-    </message>
     <message>
         <source>请选择波特率</source>
         <translation>Please choose a baud rate.</translation>
@@ -583,28 +643,15 @@
         <translation>The device ID must be a whole number from 0 to 255.</translation>
     </message>
     <message>
-        <source>设置成功</source>
-        <translation>Settings written. Power-cycle the controller to apply them.</translation>
-    </message>
-    <message>
-        <source>设置失败</source>
-        <translation>Writing the settings failed.</translation>
-    </message>
-    <message>
-        <source>读取失败</source>
-        <translation>Reading the settings failed.</translation>
-    </message>
-    <message>
         <source>读取完成</source>
         <translation>Settings read.</translation>
     </message>
-    <message>
-        <source>串口已断开</source>
-        <translation>Serial port lost. Check the cable, then open the port again.</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <source>设置失败：读回的%1与写入的不同</source>
-        <translation>Writing the settings failed: the %1 read back differ from what was written</translation>
+        <translation>
+            <numerusform>Writing the settings failed: the %1 read back differs from what was written.</numerusform>
+            <numerusform>Writing the settings failed: the %1 read back differ from what was written.</numerusform>
+        </translation>
     </message>
     <message>
         <source>波特率</source>
@@ -638,6 +685,63 @@
         <source>波特率由网络服务器设定：请将服务器的波特率改为 %1，否则设备重新上电后将无法连接</source>
         <translation>The network server sets the rate: change the server&apos;s rate to %1, or the unit is out of reach after its power cycle.</translation>
     </message>
+    <message>
+        <source>未连接：显示的是默认值。打开串口后可读取设备的配置。</source>
+        <translation>Not connected: the dialog shows defaults. Open the port to read the unit&apos;s settings.</translation>
+    </message>
+    <message>
+        <source>未能读取设备的配置：显示的是默认值。请检查接线后按“读取”。</source>
+        <translation>The unit&apos;s settings could not be read: the dialog shows defaults. Check the wiring, then press Read.</translation>
+    </message>
+    <message>
+        <source>显示的是从设备读取的配置。</source>
+        <translation>Showing the settings read from the unit.</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>设备的配置尚未读取，仍要写入界面上的值吗？</source>
+        <translation>The unit&apos;s settings have not been read. Write the values shown anyway?</translation>
+    </message>
+    <message>
+        <source>已写入设备：语音控制器断电重启后生效。</source>
+        <translation>Written to the unit: power-cycle the controller to apply the settings.</translation>
+    </message>
+    <message>
+        <source>已写入设备，但读回没有有效应答。</source>
+        <translation>Written to the unit, but the read-back got no valid reply.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <comment>before the last of several parts</comment>
+        <translation> and </translation>
+    </message>
+    <message>
+        <source>请连接设备：先打开串口</source>
+        <translation>Please connect the device: open its port first.</translation>
+    </message>
+    <message>
+        <source>设置成功：语音控制器断电重启后生效</source>
+        <translation>Settings written. Power-cycle the controller to apply them.</translation>
+    </message>
+    <message>
+        <source>设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认</source>
+        <translation>The settings were written, but no valid reply came to the read-back. Power-cycle the controller, then read them to check.</translation>
+    </message>
+    <message>
+        <source>设置失败：没有收到有效应答，请检查接线后重试</source>
+        <translation>Writing the settings failed: no valid reply came. Check the wiring, then try again.</translation>
+    </message>
+    <message>
+        <source>读取失败：没有收到有效应答，请检查接线后重试</source>
+        <translation>Reading the settings failed: no valid reply came. Check the wiring, then try again.</translation>
+    </message>
+    <message>
+        <source>串口已断开：请检查连接线，然后重新打开串口</source>
+        <translation>Serial port lost. Check the cable, then open the port again.</translation>
+    </message>
 </context>
 <context>
     <name>ShowMessage</name>
@@ -645,12 +749,39 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>StringTable</name>
     <message>
         <source>关于 ORVANTIS(&amp;A)...</source>
         <translation>&amp;About ORVANTIS…</translation>
+    </message>
+</context>
+<context>
+    <name>ValueAsRead</name>
+    <message>
+        <source>代码 %1（未知）</source>
+        <translation>Code %1 (unknown)</translation>
+    </message>
+    <message>
+        <source>模式 %1（未知）</source>
+        <translation>Mode %1 (unknown)</translation>
+    </message>
+    <message>
+        <source>%1（未列出）</source>
+        <translation>%1 (not listed)</translation>
+    </message>
+    <message>
+        <source>抢先+不采样（未知）</source>
+        <translation>Preempt + uninterrupted (unknown)</translation>
+    </message>
+    <message>
+        <source>读出的值为 %1（未知）</source>
+        <translation>Read as %1 (unknown)</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -12,16 +13,18 @@ constexpr int kLineEditTextMargin = 2;
 
 } // namespace
 
-TemplateCombo::TemplateCombo(QWidget* parent, bool sorted) : QComboBox(parent) {
-    setEditable(true);
-    // Enter in the edit field must never add the typed text to the list.
-    setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TemplateCombo::TrackTypedText);
+TemplateCombo::TemplateCombo(QWidget* parent, bool sorted, Typing typing) : QComboBox(parent) {
     connect(this, &QComboBox::currentIndexChanged, this, &TemplateCombo::ShowTextStart);
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-        setToolTip(ShowsWholeText() ? QString() : currentText());
-    });
+    if (typing == Typing::Field) {
+        setEditable(true);
+        // Enter in the edit field must never add the typed text to the list.
+        setInsertPolicy(QComboBox::NoInsert);
+        setCompleter(nullptr);
+        connect(lineEdit(), &QLineEdit::textEdited, this, &TemplateCombo::TrackTypedText);
+        connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+            setToolTip(ShowsWholeText() ? QString() : currentText());
+        });
+    }
     if (sorted) {
         // Sorted as text, so "COM10" stands before "COM2".
         QAbstractItemModel* list = model();
@@ -30,9 +33,14 @@ TemplateCombo::TemplateCombo(QWidget* parent, bool sorted) : QComboBox(parent) {
 }
 
 bool TemplateCombo::ShowsWholeText() const {
-    const QLineEdit* edit = lineEdit();
-    return edit->fontMetrics().horizontalAdvance(edit->text()) <=
-           edit->contentsRect().width() - 2 * kLineEditTextMargin;
+    if (const QLineEdit* edit = lineEdit())
+        return edit->fontMetrics().horizontalAdvance(edit->text()) <=
+               edit->contentsRect().width() - 2 * kLineEditTextMargin;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().horizontalAdvance(currentText()) <= field.width() - 2 * kLineEditTextMargin;
 }
 
 void TemplateCombo::showPopup() {
@@ -53,7 +61,8 @@ void TemplateCombo::resizeEvent(QResizeEvent* event) {
 void TemplateCombo::ShowTextStart() {
     // A chosen text that does not fit would show its end, as typing leaves it: "播放不采样"
     // would read "放不采样".
-    lineEdit()->setCursorPosition(0);
+    if (QLineEdit* edit = lineEdit())
+        edit->setCursorPosition(0);
     setToolTip(ShowsWholeText() ? QString() : currentText());
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// A drop-down combo box with edit field as the templates have it: Enter never adds the typed
-// text, only an exact item match selects, and a text longer than the box stays readable.
+// A drop-down combo box as the templates have it: with an edit field, Enter never adds the
+// typed text and only an exact item match selects; a box that only offers its list takes
+// no typing at all. A text longer than the box stays readable.
 
 #include <QComboBox>
 
 class TemplateCombo : public QComboBox {
     Q_OBJECT
 public:
-    TemplateCombo(QWidget* parent, bool sorted);
+    enum class Typing { Field, ListOnly };
+    TemplateCombo(QWidget* parent, bool sorted, Typing typing = Typing::Field);
 
     // Whether the field shows the current text whole.
     bool ShowsWholeText() const;

@@ -86,6 +86,16 @@ QLabel* TemplateDialog::Text(int id) const {
     return qobject_cast<QLabel*>(Control(id));
 }
 
+void TemplateDialog::SetTabOrder(const std::vector<int>& ids) {
+    QWidget* previous = nullptr;
+    for (const int id : ids) {
+        QWidget* control = Control(id);
+        if (previous != nullptr)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     // Esc must not end the program's main window (and close its port) by a stray key;
     // its close box, its window menu and Alt+F4 do.

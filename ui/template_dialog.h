@@ -59,6 +59,10 @@ public:
     const DialogTemplate& Template() const { return m_template; }
 
 protected:
+    // Tab visits these controls in this order, as they stand on the screen; the template's
+    // order is that of its making.
+    void SetTabOrder(const std::vector<int>& ids);
+
     // Enter clicks the focused push button, else the one made default with setDefault(true),
     // else nothing: no button becomes default by itself (they are not auto-default). Esc
     // does nothing in an application window.

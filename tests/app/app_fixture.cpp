@@ -47,6 +47,10 @@ QStringList WindowTest::ReadInUnifiedSettings() {
 
 MessageRecorder::MessageRecorder() {
     SetMessageSink([this](MessageKind kind, const QString& text) {
+        if (kind == MessageKind::Question) {
+            questions << text;
+            return;
+        }
         texts << text;
         kinds << kind;
     });

@@ -45,6 +45,7 @@ public:
     ~MessageRecorder();
     QStringList texts;
     QList<MessageKind> kinds; // of each text
+    QStringList questions;    // asked, each answered yes unless a question sink says no
 };
 
 // Saves a picture of the widget into the build's screenshot folder.

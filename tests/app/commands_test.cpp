@@ -162,7 +162,7 @@ private slots:
         const MessageRecorder messages;
         Run(button, protocol, segment);
         if (request.isEmpty()) {
-            QCOMPARE(messages.texts, QStringList{QStringLiteral("段号应为1到128之间的整数")});
+            QCOMPARE(messages.texts, QStringList{QStringLiteral("段号应为1到128之间的整数，最多123个")});
             QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
             QVERIFY(!device.WaitForFrames(1, 200ms));
             return;
@@ -172,17 +172,47 @@ private slots:
         QCOMPARE(Hex(Sent(device)), request);
     }
 
-    void segmentFieldTakesAtMostItsLimit() {
+    // Pasted text is taken whole: a list that a frame holds goes out whole, one that it does
+    // not is refused whole, never cut into another number.
+    void pastedSegmentsAreNeverCut_data() {
+        QTest::addColumn<int>("numbers");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("100 numbers, 299 characters") << 100 << true;
+        QTest::newRow("123 numbers, a full frame") << 123 << true;
+        QTest::newRow("124 numbers") << 124 << false;
+    }
+    void pastedSegmentsAreNeverCut() {
+        QFETCH(int, numbers);
+        QFETCH(bool, sent);
         ZarqDevice& device = ConnectTo({});
         QLineEdit* field = m_window->Edit(IDC_SEGMENT);
-        field->clear();
-        QTest::keyClicks(field, QString(QStringLiteral("1 ")).repeated(100));
-        QCOMPARE(field->text().size(), kMaxSegmentText);
+        QStringList list;
+        for (int n = 0; n < numbers; ++n)
+            list << QStringLiteral("%1").arg(100 + n % 29);
+        field->setFocus();
+        field->insert(list.join(QLatin1Char(' ')));
+        QCOMPARE(field->text(), list.join(QLatin1Char(' ')));
+        const MessageRecorder messages;
         QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
-        // 127 characters "1 1 … 1" hold 64 numbers.
+        if (!sent) {
+            QCOMPARE(messages.texts.size(), 1);
+            QVERIFY(!device.WaitForFrames(1, 200ms));
+            return;
+        }
         const Bytes frame = Sent(device);
-        QCOMPARE(frame.size(), std::size_t(5 + 64));
+        QCOMPARE(frame.size(), std::size_t(5 + numbers));
         QCOMPARE(frame[2], uint8_t(frame.size()));
+        QCOMPARE(frame[4 + numbers - 1], uint8_t(100 + (numbers - 1) % 29));
+    }
+
+    void enterInTheSegmentFieldPlays() {
+        ZarqDevice& device = ConnectTo({});
+        QLineEdit* field = m_window->Edit(IDC_SEGMENT);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(Hex(Sent(device)), QStringLiteral("F0 01 06 04 07 02 "));
+        QVERIFY(m_window->isVisible());
     }
 
     void addressIsTheLow8Bits() {
@@ -192,11 +222,70 @@ private slots:
         QCOMPARE(Hex(Sent(device)), QStringLiteral("F0 01 05 09 FF "));
     }
 
-    void commandWithoutPayloadPutsBackTheTakenSegment() {
+    // What the operator typed stays until they change it, whatever a command does.
+    void typedSegmentIsNeverOverwritten() {
+        ZarqDevice& device = ConnectTo({});
+        QLineEdit* field = m_window->Edit(IDC_SEGMENT);
+        // In a fresh window: type 3, "暂停", then "放音" plays 3.
+        QTest::keyClicks(field, QStringLiteral("3"));
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("3"));
+        QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
+        QVERIFY(device.WaitForFrames(2, 2s));
+        QCOMPARE(Hex(device.Frames()[1].bytes), QStringLiteral("F0 01 06 04 03 FE "));
+        // Play "3", type "6", "暂停": the field shows 6, and "放音" sends 6.
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("6"));
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("6"));
+        QTest::mouseClick(m_window->Button(IDC_PLAY), Qt::LeftButton);
+        QVERIFY(device.WaitForFrames(4, 2s));
+        QCOMPARE(Hex(device.Frames()[3].bytes), QStringLiteral("F0 01 06 04 06 01 "));
+    }
+
+    // No valid reply is said in the status line, with the likely cause; a reply puts the
+    // connection back.
+    void noReplyIsSaidInTheStatus() {
+        ZarqDevice& device = ConnectTo({});
+        QLabel* status = m_window->Text(IDC_STATUS);
+        const QString connected = status->text();
+        QVERIFY2(connected.endsWith(QStringLiteral(" 地址:1")), qPrintable(connected));
+        const MessageRecorder messages;
+        m_window->m_nDevAddr = 7;
+        FaultSwitches silent;
+        silent.silent = true;
+        device.SetFaults(silent);
+        Run(IDC_PAUSE, kPlain, QString());
+        QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
+        QCOMPARE(status->text(), QStringLiteral("无应答：请检查接线和设备电源"));
+        QVERIFY2(status->toolTip().startsWith(QStringLiteral("已连接 端口:COM1 波特率:9600 地址:7\n")),
+                 qPrintable(status->toolTip()));
+        QCOMPARE(messages.texts, QStringList());
+        device.SetFaults({});
+        m_window->m_nDevAddr = 1;
+        Run(IDC_PAUSE, kPlain, QString());
+        QVERIFY(!m_window->Text(IDC_REPLY)->text().isEmpty());
+        QCOMPARE(status->text(), connected);
+    }
+
+    void modbusSendsOneNumberAndSaysSo_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Modbus play") << IDC_PLAY << kModbus << "只发送了第一个段号 3";
+        QTest::newRow("Modbus loop") << IDC_LOOP_PLAY << kModbus << "只发送了第一个段号 3";
+        QTest::newRow("plain loop") << IDC_LOOP_PLAY << kPlain << "只发送了第一个段号 3";
+        QTest::newRow("plain play sends both") << IDC_PLAY << kPlain << "";
+    }
+    void modbusSendsOneNumberAndSaysSo() {
+        QFETCH(int, button);
+        QFETCH(int, protocol);
+        QFETCH(QString, note);
         ConnectTo({});
-        Run(IDC_PLAY, kPlain, QStringLiteral("3"));
-        Run(IDC_PAUSE, kPlain, QStringLiteral("9"));
-        QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("3"));
+        const QString connected = m_window->Text(IDC_STATUS)->text();
+        Run(button, protocol, QStringLiteral("3 5"));
+        QVERIFY(!m_window->Text(IDC_REPLY)->text().isEmpty());
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), note.isEmpty() ? connected : note);
     }
 
     void withoutPortEveryButtonAsksToConnect_data() {
@@ -209,7 +298,7 @@ private slots:
         m_window->Edit(IDC_SEND)->setText(QStringLiteral("AA "));
         const MessageRecorder messages;
         Run(button, kPlain, QStringLiteral("4"));
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备：先打开串口")});
         QCOMPARE(messages.kinds, QList{MessageKind::Failure});
         QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
@@ -249,7 +338,7 @@ private slots:
         const MessageRecorder messages;
         Run(button, protocol, QStringLiteral("3"));
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QVERIFY(!g_hPort);
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
         // The request went out and is shown; no reply came.
@@ -257,7 +346,7 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
 
         Run(button, protocol, QStringLiteral("3"));
-        QCOMPARE(messages.texts, (QStringList{"串口已断开", "请连接设备"}));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口", "请连接设备：先打开串口"}));
     }
 
     // The far side gone before the request: the write itself fails.
@@ -266,7 +355,7 @@ private slots:
         device.Stop();
         const MessageRecorder messages;
         Run(IDC_PAUSE, kModbus, QString());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QVERIFY(!g_hPort);
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
     }
@@ -325,7 +414,7 @@ private slots:
         });
         QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
         QVERIFY(settings.Seen());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("设置失败")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("设置失败：没有收到有效应答，请检查接线后重试")});
     }
 
     void modbusReplyWithBadCrcIsNotShown() {

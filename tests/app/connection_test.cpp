@@ -113,10 +113,15 @@ private slots:
         options.rate = rate;
         ZarqDevice& device = m_ports->Add(3, options);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:%1").arg(rate));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:%1 地址:1").arg(rate));
         QVERIFY(g_hPort);
+        // The probes, then the configuration read that gives the unit's address.
         QList<int> speeds;
-        for (const ReceivedFrame& frame : device.Frames()) {
+        std::vector<ReceivedFrame> frames = device.Frames();
+        QCOMPARE(frames.back().bytes, HexBytes("F0 00 05 02 F7"));
+        QCOMPARE(frames.back().lineSpeed, rate);
+        frames.pop_back();
+        for (const ReceivedFrame& frame : frames) {
             QCOMPARE(frame.bytes, kProbe);
             speeds << frame.lineSpeed;
         }
@@ -139,7 +144,7 @@ private slots:
         options.faults = faults;
         ZarqDevice& device = m_ports->Add(3, options);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("未找到设备 端口:COM3 已试7种波特率 停在9600"));
         // The last probe got no answer, so the device may still be waiting out its silence.
         QVERIFY(device.WaitForFrames(7, 2s));
         QCOMPARE(device.Frames().size(), std::size_t(7));
@@ -160,7 +165,7 @@ private slots:
         options.faults.echoAfter = std::chrono::milliseconds(10);
         m_ports->Add(3, options);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:19200（线路回显）"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:19200 地址:1（回显）"));
         m_window->m_cbProtocol->setCurrentIndex(1);
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QStringLiteral("01 06 00 09 00 00 59 C8 "));
@@ -178,7 +183,7 @@ private slots:
         options.turnaround = 1ms;
         m_ports->Add(3, options);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200 地址:1"));
         for (const auto late : {2ms, 5ms, 12ms}) {
             LateLookingIo io(CurrentPortIo(), late);
             SetPortIo(&io);
@@ -191,7 +196,7 @@ private slots:
             SetPortIo(nullptr);
             QCOMPARE(modbus, QStringLiteral("01 06 00 09 00 00 59 C8 "));
             QCOMPARE(plain, QStringLiteral("F0 01 06 08 00 FF "));
-            QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200"));
+            QCOMPARE(Status(), QStringLiteral("已连接 端口:COM3 波特率:115200 地址:1"));
         }
     }
 
@@ -203,11 +208,13 @@ private slots:
         options.faults.echoAfter = std::chrono::milliseconds(0);
         m_ports->Add(3, options);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("未找到设备 端口:COM3 已试7种波特率 停在9600"));
         m_window->m_cbProtocol->setCurrentIndex(1);
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
-        QCOMPARE(Status(), QStringLiteral("尝试连接状态 端口:COM3 波特率:9600（线路回显）"));
+        QCOMPARE(Status(), QStringLiteral("无应答：设备ID是1吗？"));
+        QVERIFY(m_window->Text(IDC_STATUS)->toolTip().startsWith(
+            QStringLiteral("未找到设备 端口:COM3 已试7种波特率 停在9600（回显）\n")));
     }
 
     // With no port to choose "确定" is off, and neither it nor Enter can close the
@@ -229,7 +236,7 @@ private slots:
         QCOMPARE(items, QStringList());
         QVERIFY(!okEnabled);
         QVERIFY(openAfterEnter);
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
         QVERIFY(g_hPort);
     }
 
@@ -284,7 +291,7 @@ private slots:
         const QString deviceLine =
             QString::fromStdString("COM1: " + m_ports->PathOf(1) + " → " + device.SlavePath());
         QVERIFY2(info.contains(deviceLine), qPrintable(info.join('|')));
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
     }
 
     // One line for each port not offered; a port another program holds names that program
@@ -315,7 +322,7 @@ private slots:
                                       .arg(holder.Pid())),
                  qPrintable(info.join('|')));
         // Now this program holds COM1.
-        QVERIFY(device.Frames().size() == 1 && g_hPort);
+        QVERIFY(device.Frames().size() == 2 && g_hPort); // the probe and the address read
         Connect([&](CConnectDlg& dialog) {
             items = Items(dialog.m_cbPort);
             info = InfoLines(dialog);
@@ -394,13 +401,13 @@ private slots:
         QCOMPARE(Status(), connected);
         QCOMPARE(g_hPort.Fd(), fd);
         QCOMPARE(m_window->Edit(IDC_SEGMENT)->text(), QStringLiteral("5"));
-        QCOMPARE(device.Frames().size(), std::size_t(1));
+        QCOMPARE(device.Frames().size(), std::size_t(2)); // the probe and the address read
     }
 
     void enterInThePortListActsAsOk() {
         m_ports->Add(4);
         Connect([](CConnectDlg& dialog) { QTest::keyClick(dialog.m_cbPort, Qt::Key_Return); });
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600 地址:1"));
     }
 
     void typedNameIsNeverUsed() {
@@ -420,13 +427,13 @@ private slots:
     void closingThePortShowsNotConnected() {
         m_ports->Add(1);
         Connect();
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
         QVERIFY(!g_hPort);
         QCOMPARE(Status(), QStringLiteral("未连接"));
         const MessageRecorder messages;
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("请连接设备：先打开串口")});
     }
 
     void closingWithNoPortOpenChangesNothing() {
@@ -450,14 +457,14 @@ private slots:
         const MessageRecorder messages;
         Connect();
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QCOMPARE(Status(), QStringLiteral("未连接"));
         QVERIFY(!g_hPort);
         QCOMPARE(device.Frames().size(), std::size_t{1});
     }
 
     // Both settings dialogs, opened from the main window: the lost line is told instead of
-    // "设置失败" or "读取失败", and the window behind shows "未连接" from then on.
+    // "设置失败：没有收到有效应答，请检查接线后重试" or "读取失败：没有收到有效应答，请检查接线后重试", and the window behind shows "未连接" from then on.
     void lineLostInASettingsDialog_data() {
         QTest::addColumn<int>("opener");
         QTest::addColumn<int>("exchange");
@@ -473,12 +480,13 @@ private slots:
         QFETCH(int, read);
         ZarqDevice& device = m_ports->Add(1);
         Connect();
-        device.SetFaults({.hangUp = true});
         const MessageRecorder messages;
         QString statusMeanwhile;
         bool portMeanwhile = true;
+        // After the read the dialog opened with.
         const ModalDriver driver([&](QDialog& shown) {
             auto& dialog = static_cast<TemplateDialog&>(shown);
+            device.SetFaults({.hangUp = true});
             dialog.Button(exchange)->click();
             statusMeanwhile = Status();
             portMeanwhile = static_cast<bool>(g_hPort);
@@ -488,7 +496,7 @@ private slots:
         QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
         QVERIFY(driver.Seen());
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, (QStringList{"串口已断开", "请连接设备"}));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口", "请连接设备：先打开串口"}));
         QCOMPARE(statusMeanwhile, QStringLiteral("未连接"));
         QVERIFY(!portMeanwhile);
         QCOMPARE(Status(), QStringLiteral("未连接"));

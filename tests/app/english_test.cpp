@@ -135,7 +135,7 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
     QTest::newRow("unified settings")
         << WindowMaker([] { return std::make_unique<CUnifiedSetDlg>(); }) << "Unified Settings"
         << QStringList{"Input Mode", "Close: play once", "Gray, negative",
-                       "Queue",      "Preempt",          "Ignore",
+                       "Queue",      "Preempt",          "Uninterrupted",
                        "Baud:",      "9600 BPS",         "Read",
                        "Write",      "RS-485",           "MP3 play"}
         << "unified_set_dlg_en";
@@ -215,7 +215,7 @@ void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {
     ZarqDevice& device = m_ports->Add(1);
     Connect();
     QCOMPARE(m_window->Text(IDC_STATUS)->text(),
-             QStringLiteral("Connected: COM1 at 9600 baud"));
+             QStringLiteral("Connected: COM1 at 9600 baud, ID 1"));
 
     const MessageRecorder messages;
     device.Stop(); // the line is lost under the next command

@@ -78,7 +78,7 @@ private slots:
         });
         QCOMPARE(static_cast<CVoiceCtlApp*>(QCoreApplication::instance())->InitInstance(), 0);
         QVERIFY(mainWindow.Seen());
-        QCOMPARE(status, QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QCOMPARE(status, QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
         QCOMPARE(exclusiveWhileOpen, 1);
 
         QVERIFY(!g_hPort);

@@ -7,6 +7,7 @@
 #include "res/dialog_129.h"
 #include "res/dialog_130.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/dialog_state.h"
 #include "ui/message_box.h"
 
 #include <QAction>
@@ -123,21 +124,16 @@ private slots:
         }
     }
 
-    void tabOrderIsTemplateOrder() {
-        QList<QWidget*> expected;
-        for (const ControlTemplate& row : kDialog102.controls)
-            if (QWidget* control = m_window->Control(row.id);
-                control && control->focusPolicy() & Qt::TabFocus)
-                expected << control;
-        QList<QWidget*> chain;
-        QWidget* widget = expected.first();
-        for (int i = 0; i < expected.size(); ++i) {
-            chain << widget;
-            do
-                widget = widget->nextInFocusChain();
-            while (!expected.contains(widget) && widget != expected.first());
-        }
-        QCOMPARE(chain, expected);
+    // Tab follows the window as it is read: the top row, the segment field and its play
+    // buttons, the command rows left to right, then the protocol and the request shown.
+    void tabOrderFollowsTheLayout() {
+        const QList<int> expected{IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET,
+                                  IDC_SEGMENT,   IDC_PLAY,       IDC_LOOP_PLAY,   IDC_STOP_LOOP,
+                                  IDC_VOLUME_UP, IDC_VOLUME_DOWN, IDC_PREV,       IDC_NEXT,
+                                  IDC_PAUSE,     IDC_STOP,       IDC_485_ON,      IDC_485_OFF,
+                                  IDC_MP3_ON,    IDC_MP3_OFF,    IDC_SPARE1,      IDC_SPARE2,
+                                  IDC_PROTOCOL,  IDC_SEND};
+        QCOMPARE(TabOrder(*m_window), expected);
     }
 
     void windowMenuEndsWithTheAboutItem() {
@@ -198,7 +194,7 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::newRow("success") << MessageKind::Success << QStringLiteral("读取完成")
                                  << QMessageBox::Information;
-        QTest::newRow("refusal") << MessageKind::Failure << QStringLiteral("请连接设备")
+        QTest::newRow("refusal") << MessageKind::Failure << QStringLiteral("请连接设备：先打开串口")
                                  << QMessageBox::Warning;
     }
     void messageBoxCarriesTheApplicationTitleAndItsKind() {
@@ -227,7 +223,7 @@ private slots:
         QCOMPARE(ok, QStringLiteral("确定"));
     }
 
-    // "请连接设备" from the window itself and from each settings dialog, which stands
+    // "请连接设备：先打开串口" from the window itself and from each settings dialog, which stands
     // elsewhere on the screen: the box is centred over the window that shows it.
     void messageBoxIsCentredOverItsOwner_data() {
         QTest::addColumn<int>("opener"); // IDC_STATIC: the window's own command
@@ -280,11 +276,13 @@ private slots:
         QTest::addColumn<bool>("ends");
         // A stray Esc must not end the program with its port open.
         QTest::newRow("Esc does not end") << int(Qt::Key_Escape) << false;
+        // It plays, which without a port asks to connect.
         QTest::newRow("Enter in the segment field does not end") << int(Qt::Key_Return) << false;
     }
     void endingKeys() {
         QFETCH(int, key);
         QFETCH(bool, ends);
+        const MessageRecorder messages;
         CVoiceCtlDlg& w = *m_window;
         w.hide();
         bool visibleAfterKey = false;
@@ -298,6 +296,8 @@ private slots:
         });
         QCOMPARE(w.DoModal(), IDCANCEL);
         QCOMPARE(visibleAfterKey, !ends);
+        QCOMPARE(messages.texts, key == Qt::Key_Return ? QStringList{"请连接设备：先打开串口"}
+                                                       : QStringList{});
     }
 
     void closeItemEndsTheRun() {
@@ -325,12 +325,6 @@ private slots:
             QVERIFY2(top >= 430 && top < 440, qPrintable(QString::number(top)));
             QVERIFY2(left >= 400 && left < 404, qPrintable(QString::number(left)));
         }
-    }
-
-    void segmentFieldTakesAtMost127Characters() {
-        QLineEdit* field = m_window->Edit(IDC_SEGMENT);
-        QTest::keyClicks(field, QString(130, QLatin1Char('1')));
-        QCOMPARE(field->text().size(), 127);
     }
 
 private:

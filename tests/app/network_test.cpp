@@ -34,8 +34,15 @@ private slots:
             QVERIFY(dialog.Button(IDC_PORT_OK)->isEnabled());
             SaveScreenshot(dialog, QStringLiteral("connect_dlg_network"));
         });
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:19200").arg(name));
-        QCOMPARE(m_window->Text(IDC_STATUS)->toolTip(), Status()); // longer than its field
+        // Longer than its field: the address gives up its middle, the rate and the unit's
+        // address stay in view, and the tooltip has it all.
+        const QString status = QStringLiteral("已连接 端口:%1 波特率:19200 地址:1").arg(name);
+        QCOMPARE(m_window->Text(IDC_STATUS)->toolTip(), status);
+        QVERIFY2(Status().endsWith(QStringLiteral(" 波特率:19200 地址:1")), qPrintable(Status()));
+        QVERIFY2(Status().startsWith(QStringLiteral("已连接 端口:rfc2217://")), qPrintable(Status()));
+        QVERIFY(Status().contains(QChar(0x2026)));
+        const QLabel* field = m_window->Text(IDC_STATUS);
+        QVERIFY(field->fontMetrics().horizontalAdvance(Status()) <= field->width());
         SaveScreenshot(*m_window, QStringLiteral("main_window_network"));
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->m_strReply, QStringLiteral("F0 01 06 09 00 00 "));
@@ -56,8 +63,8 @@ private slots:
         QVERIFY(server.Started());
         const QString name = QString::fromStdString(server.RawName());
         Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(name); });
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:%1 波特率:由服务器设定").arg(name));
-        QCOMPARE(device.FrameCount(), std::size_t{1});
+        QCOMPARE(m_window->m_strStatus, QStringLiteral("已连接 端口:%1 波特率:由服务器设定 地址:1").arg(name));
+        QCOMPARE(device.FrameCount(), std::size_t{2}); // the probe and the address read
 
         // Another rate written: done, and the server's rate must follow.
         const MessageRecorder messages;
@@ -72,7 +79,7 @@ private slots:
         QTest::mouseClick(m_window->Button(IDC_UNIFIED_SET), Qt::LeftButton);
         QVERIFY(settings.Seen());
         QCOMPARE(messages.texts,
-                 (QStringList{"读取完成", "设置成功",
+                 (QStringList{"读取完成", "设置成功：语音控制器断电重启后生效",
                               "波特率由网络服务器设定：请将服务器的波特率改为 19200，"
                               "否则设备重新上电后将无法连接"}));
         QCOMPARE(device.StoredConfig().bytes[kBaudCode], *BaudCodeFromRate(19200));
@@ -99,7 +106,7 @@ private slots:
         QCOMPARE(offered, address);
         QCOMPARE(afterPick, QString());
         QCOMPARE(kept, QStringList{address});
-        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
     }
 
     // A bad address keeps the dialog open with the reason; one nobody answers is named

@@ -110,6 +110,19 @@ QList<Room> ComboItemRooms(QComboBox* box) {
     return rooms;
 }
 
+// The room a combo box leaves for its current text: its edit field's, or the style's field
+// of a box that only offers its list.
+int FieldWidth(const QComboBox* box) {
+    if (const QLineEdit* edit = box->lineEdit())
+        return edit->contentsRect().width();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    return box->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+        .width();
+}
+
 bool Fits(const Room& r) {
     return r.width <= r.room && r.height <= r.roomHeight;
 }
@@ -247,12 +260,12 @@ void TextFitTest::cutComboTextsAreReadable() {
         for (int item = 0; item < box->count(); ++item) {
             box->setCurrentIndex(item);
             const QString text = box->itemText(item);
-            const bool whole = Advance(box->lineEdit(), text) <=
-                               box->lineEdit()->contentsRect().width() - 2 * kLineEditTextMargin;
+            const bool whole = Advance(box, text) <= FieldWidth(box) - 2 * kLineEditTextMargin;
             QCOMPARE(box->ShowsWholeText(), whole);
             QCOMPARE(box->toolTip(), whole ? QString() : text);
             if (!whole) {
-                QCOMPARE(box->lineEdit()->cursorPosition(), 0);
+                if (box->lineEdit())
+                    QCOMPARE(box->lineEdit()->cursorPosition(), 0);
                 ++cut;
             }
         }
@@ -262,47 +275,70 @@ void TextFitTest::cutComboTextsAreReadable() {
         QVERIFY(cut >= 2);
 }
 
+// A shown text: sources translated and joined, each with its arguments.
+struct ShownText {
+    QString source;
+    QStringList arguments;
+};
+using ShownTexts = QList<ShownText>;
+Q_DECLARE_METATYPE(ShownTexts)
+
 void TextFitTest::windowTextsFit_data() {
     AddLanguageColumn();
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<ShownTexts>("parts");
     QTest::addColumn<bool>("status"); // else the red hint, painted from client pixel 400
-    // The widest port name and rate each status can show.
-    const QStringList widest{QStringLiteral("COM29"), QStringLiteral("115200")};
-    const QStringList tried{QStringLiteral("COM29"), QStringLiteral("9600")};
+    // The widest port name, rate and address each status can show.
+    const QString port = QStringLiteral("COM29");
+    const QString rate = QStringLiteral("115200");
+    const QString id = QStringLiteral("255");
+    const QList<std::pair<const char*, ShownTexts>> statuses{
+        {"connected", {{"已连接 端口:%1 波特率:%2", {port, rate}}, {" 地址:%1", {id}}}},
+        {"connected, address not read",
+         {{"已连接 端口:%1 波特率:%2", {port, rate}}, {" 地址:%1？", {id}}}},
+        {"connected, line echoes",
+         {{"已连接 端口:%1 波特率:%2", {port, QStringLiteral("19200")}}, {" 地址:%1", {QStringLiteral("1")}}, {"（回显）", {}}}},
+        {"no device", {{"未找到设备 端口:%1 已试7种波特率 停在%2", {port, QStringLiteral("9600")}}}},
+        {"port error", {{"端口错误", {}}}},
+        {"not connected", {{"未连接", {}}}},
+        {"no reply", {{"无应答：请检查接线和设备电源", {}}}},
+        {"no reply, address", {{"无应答：设备ID是%1吗？", {id}}}},
+        {"no reply, restarted", {{"无应答：重启后ID已是%1？请重新打开串口", {id}}}},
+        {"broadcast", {{"已发送：地址0为广播，设备不应答", {}}}},
+        {"first track only", {{"只发送了第一个段号 %1", {QStringLiteral("128")}}}},
+    };
+    const QList<std::pair<const char*, ShownTexts>> hints{
+        {"power-cycle hint", {{"设置成功后，语音控制器需断电重启!", {}}}},
+        {"new ID and rate", {{"重启后设备ID为%1，波特率为%2", {id, rate}}}},
+    };
     for (const bool english : {false, true}) {
         const char* language = english ? "en" : "zh";
-        QTest::addRow("%s connected", language)
-            << english << QStringLiteral("已连接 端口:%1 波特率:%2") << widest << true;
-        QTest::addRow("%s tried", language)
-            << english << QStringLiteral("尝试连接状态 端口:%1 波特率:%2") << tried << true;
-        QTest::addRow("%s port error", language)
-            << english << QStringLiteral("端口错误") << QStringList{} << true;
-        QTest::addRow("%s not connected", language)
-            << english << QStringLiteral("未连接") << QStringList{} << true;
-        QTest::addRow("%s power-cycle hint", language)
-            << english << QStringLiteral("设置成功后，语音控制器需断电重启!") << QStringList{}
-            << false;
+        for (const auto& [name, parts] : statuses)
+            QTest::addRow("%s %s", language, name) << english << parts << true;
+        for (const auto& [name, parts] : hints)
+            QTest::addRow("%s %s", language, name) << english << parts << false;
     }
 }
 
 void TextFitTest::windowTextsFit() {
     QFETCH(bool, english);
-    QFETCH(QString, source);
-    QFETCH(QStringList, arguments);
+    QFETCH(ShownTexts, parts);
     QFETCH(bool, status);
     const auto translation = Translation(english);
     CVoiceCtlDlg window;
     window.show();
-    QString text = QCoreApplication::translate("CVoiceCtlDlg", qPrintable(source));
-    if (english)
-        QVERIFY2(text != source, "no English text for it");
-    for (const QString& argument : arguments)
-        text = text.arg(argument);
+    QString text;
+    for (const auto& [source, arguments] : parts) {
+        QString part = QCoreApplication::translate("CVoiceCtlDlg", qPrintable(source));
+        if (english)
+            QVERIFY2(part != source, qPrintable(QStringLiteral("no English text for ") + source));
+        for (const QString& argument : arguments)
+            part = part.arg(argument);
+        text += part;
+    }
     const QLabel* field = window.Text(IDC_STATUS);
     const Room room = status ? LabelRoom(field, text)
                              : Room{text, Advance(&window, text), window.width() - 400, 0, 0};
-    QVERIFY2(Fits(room), qPrintable(Describe(source, room)));
+    QVERIFY2(Fits(room), qPrintable(Describe(parts.front().source, room)));
 }
 
 QTEST_MAIN(TextFitTest)

@@ -141,10 +141,18 @@ private slots:
             "COM1 19200 OPEN \\S+",
             "COM1 19200 TX F0 00 05 00 F5",
             "COM1 19200 RX F0 00 06 00 10 06 \\(\\d+ ms\\)",
+            // The unit's address, from its configuration.
+            "COM1 19200 TX F0 00 05 02 F7",
+            "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
+            "close-once, queue, stop on open off, RS-485 off, MP3 off, spare off\\)",
             "COM1 19200 TX F0 01 06 04 03 FE",
             "COM1 19200 RX F0 01 06 04 00 FB \\(\\d+ ms\\)",
             "COM1 19200 TX 01 06 00 09 00 00 59 C8",
             "COM1 19200 RX 01 06 00 09 00 00 59 C8 \\(\\d+ ms\\)",
+            // "统一设置" reads as it opens, then "读取" reads again.
+            "COM1 19200 TX F0 00 05 02 F7",
+            "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
+            "close-once, queue, stop on open off, RS-485 off, MP3 off, spare off\\)",
             "COM1 19200 TX F0 00 05 02 F7",
             "COM1 19200 RX F0 00 1A 02 [0-9A-F ]+ \\(\\d+ ms, rate 19200, ID 1, unified: mode 0 "
             "close-once, queue, stop on open off, RS-485 off, MP3 off, spare off\\)",
@@ -165,8 +173,9 @@ private slots:
         device.SetFaults({.hangUp = true});
         const MessageRecorder messages;
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开")});
-        const QStringList lines = Lines(log).mid(3); // after the scan's first rate
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
+        // After the scan's first rate and the address read.
+        const QStringList lines = Lines(log).mid(5);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(LineIs(lines[0], "COM1 9600 TX F0 01 05 09 FF"), qPrintable(lines[0]));
         QVERIFY2(LineIs(lines[1], "COM1 9600 HANGUP"), qPrintable(lines[1]));
@@ -309,17 +318,18 @@ private slots:
         QVERIFY(!log.isVisible());
         m_window->ShowTrafficLogAction()->trigger();
         QStringList lines = Lines(log);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 5); // the scan's first rate and the address read
         QVERIFY2(LineIs(lines[0], "COM1 9600 OPEN \\S+"), qPrintable(lines[0]));
         QVERIFY2(LineIs(lines[1], "COM1 9600 TX F0 00 05 00 F5"), qPrintable(lines[1]));
+        QVERIFY2(LineIs(lines[3], "COM1 9600 TX F0 00 05 02 F7"), qPrintable(lines[3]));
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(Lines(log).size(), 5);
+        QCOMPARE(Lines(log).size(), 7);
         log.close();
         QTest::mouseClick(m_window->Button(IDC_NEXT), Qt::LeftButton);
         m_window->ShowTrafficLogAction()->trigger();
         lines = Lines(log);
-        QCOMPARE(lines.size(), 7);
-        QVERIFY2(LineIs(lines[5], "COM1 9600 TX F0 01 05 07 FD"), qPrintable(lines[5]));
+        QCOMPARE(lines.size(), 9);
+        QVERIFY2(LineIs(lines[7], "COM1 9600 TX F0 01 05 07 FD"), qPrintable(lines[7]));
     }
 
     // The bound holds for what was recorded while the window was closed, too.

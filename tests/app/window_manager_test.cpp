@@ -125,7 +125,7 @@ private slots:
             actions = ManagedActions(box);
             static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
         });
-        ShowMessage(m_window.get(), MessageKind::Failure, QStringLiteral("请连接设备"));
+        ShowMessage(m_window.get(), MessageKind::Failure, QStringLiteral("请连接设备：先打开串口"));
         QVERIFY(driver.Seen());
         QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
                  qPrintable(actions.join(' ')));

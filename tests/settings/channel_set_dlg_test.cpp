@@ -1,6 +1,6 @@
 // The per-channel settings dialog against a simulated device.
 
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
 
@@ -249,7 +249,7 @@ void ChannelSetDlgTest::writeEncodesControls() {
     const QStringList before = Snapshot(c.dlg);
 
     c.Write();
-    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QCOMPARE(sim.Messages(), QStringList{"设置成功：语音控制器断电重启后生效"});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes,
              BuildPlainFrame(0, CMD_WRITE_CONFIG, BlockFromHex(block).bytes));

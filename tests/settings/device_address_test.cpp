@@ -1,8 +1,8 @@
-// The device ID of a settings dialog becomes the main window's device address when the
-// dialog closes, however it was closed; Enter takes the field first, Esc and the close box
-// do not.
+// The address commands go to is the unit's: the ID read from it, and only a read or a
+// write that the unit answered changes it. Closing a dialog, however, changes nothing, and
+// Enter in a dialog keeps it open with its edits.
 
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
 
@@ -22,152 +22,133 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Closing { CloseBox, Esc, Enter, EnterInBaudBox, EnterOnRead };
+enum class Closing { CloseBox, Esc };
 
-// What the operator does in the dialog before closing it.
+// What the operator does in the dialog, which read the unit as it opened.
 struct Visit {
-    bool readFirst = false;
     QString typed; // typed into the device ID field; empty: nothing
-    bool writeAfterTyping = false;
+    bool write = false;
     Closing closing = Closing::CloseBox;
 };
 
-// Returns whether the closing step ended the run.
-bool Operate(SettingsKind kind, TemplateDialog& dialog, const Visit& visit) {
+void Operate(SettingsKind kind, TemplateDialog& dialog, const Visit& visit) {
     const SettingsIds ids = IdsOf(kind);
-    if (visit.readFirst)
-        dialog.Button(ids.read)->click();
     QLineEdit* devId = dialog.Edit(ids.devId);
     if (!visit.typed.isEmpty()) {
         devId->setFocus();
         TypeInto(devId, visit.typed);
     }
-    if (visit.writeAfterTyping)
+    if (visit.write)
         dialog.Button(ids.write)->click();
-    switch (visit.closing) {
-    case Closing::CloseBox:
-        dialog.close();
-        break;
-    case Closing::Esc:
+    if (visit.closing == Closing::Esc)
         QTest::keyClick(devId, Qt::Key_Escape);
-        break;
-    case Closing::Enter:
-        QTest::keyClick(devId, Qt::Key_Return);
-        break;
-    case Closing::EnterInBaudBox:
-        dialog.Combo(ids.baud)->setFocus();
-        QTest::keyClick(dialog.Combo(ids.baud)->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
-        break;
-    case Closing::EnterOnRead: {
-        QPushButton* read = dialog.Button(ids.read);
-        read->setFocus();
-        QTest::keyClick(read, Qt::Key_Return);
-        if (!dialog.isVisible())
-            return true;
+    else
         dialog.close();
-        return false;
-    }
-    }
-    return !dialog.isVisible();
 }
 
-void AddBothKinds(const char* name, const Visit& visit, const QStringList& messages, int address) {
+struct Unit {
+    uint8_t id = 7;
+    bool silent = false;       // answers nothing
+    bool forgetWrites = false; // acknowledges a write, keeps the old block
+};
+
+void AddBothKinds(const char* name, const Unit& unit, const Visit& visit, int address,
+                  const QString& reminder) {
     for (SettingsKind kind : kBothKinds)
-        QTest::addRow("%s, %s", KindName(kind), name) << kind << visit << messages << address;
+        QTest::addRow("%s, %s", KindName(kind), name) << kind << unit << visit << address << reminder;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Visit)
+Q_DECLARE_METATYPE(Unit)
 
 class DeviceAddressTest : public QObject {
     Q_OBJECT
 private slots:
-    void mainWindowTakesDeviceId_data();
-    void mainWindowTakesDeviceId();
-    void modalRunResult_data();
-    void modalRunResult();
+    void addressIsTheUnits_data();
+    void addressIsTheUnits();
+    void enterKeepsTheDialogAndItsEdits_data();
+    void enterKeepsTheDialogAndItsEdits();
 };
 
-void DeviceAddressTest::mainWindowTakesDeviceId_data() {
+void DeviceAddressTest::addressIsTheUnits_data() {
     QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<Unit>("unit");
     QTest::addColumn<Visit>("visit");
-    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("reminder"); // the red reminder's second line
 
-    const QStringList none;
-    const QStringList read{"读取完成"};
-    AddBothKinds("read 7, close box", {true, "", false, Closing::CloseBox}, read, 7);
-    AddBothKinds("read 7, type 9, Esc", {true, "9", false, Closing::Esc}, read, 7);
-    AddBothKinds("read 7, type 9, Enter", {true, "9", false, Closing::Enter}, read, 9);
-    AddBothKinds("type 9, close box", {false, "9", false, Closing::CloseBox}, none, 1);
-    AddBothKinds("type 9, write, Esc", {false, "9", true, Closing::Esc}, {"设置成功"}, 9);
-    AddBothKinds("type 255, Enter", {false, "255", false, Closing::Enter}, none, 255);
-    // A text that is no device ID leaves the address as it was: "300" would address device 44.
-    AddBothKinds("type 300, Enter", {false, "300", false, Closing::Enter}, none, 1);
-    AddBothKinds("type a huge number, Enter", {false, "99999999999", false, Closing::Enter}, none,
-                 1);
-    AddBothKinds("type -2, Enter", {false, "-2", false, Closing::Enter}, none, 1);
-    AddBothKinds("read 7, type abc, Enter", {true, "abc", false, Closing::Enter}, read, 1);
-    AddBothKinds("type 9, Enter on the read button, close box",
-                 {false, "9", false, Closing::EnterOnRead}, read, 7);
+    AddBothKinds("opened, close box", {}, {}, 7, {});
+    AddBothKinds("type 9, Esc", {}, {"9", false, Closing::Esc}, 7, {});
+    AddBothKinds("type 9, close box", {}, {"9", false, Closing::CloseBox}, 7, {});
+    // The unit answers at its old ID until its power cycle; the reminder names the new one.
+    AddBothKinds("type 9, write", {}, {"9", true, Closing::CloseBox}, 7, "重启后设备ID为9");
+    AddBothKinds("type 7, write", {}, {"7", true, Closing::CloseBox}, 7, {});
+    AddBothKinds("write that the unit does not keep", {7, false, true},
+                 {"9", true, Closing::CloseBox}, 7, {});
+    // Nothing read, nothing written: the address stays the window's.
+    AddBothKinds("silent unit, type 9, Esc", {7, true, false}, {"9", false, Closing::Esc}, 1, {});
 }
 
-void DeviceAddressTest::mainWindowTakesDeviceId() {
+void DeviceAddressTest::addressIsTheUnits() {
     QFETCH(SettingsKind, kind);
+    QFETCH(Unit, unit);
     QFETCH(Visit, visit);
-    QFETCH(QStringList, messages);
     QFETCH(int, address);
+    QFETCH(QString, reminder);
 
-    // The device answers at the address the main window should end with.
     ZarqOptions options;
-    options.deviceId = static_cast<uint8_t>(address & 0xFF);
-    options.storedConfig = SealedBlock("B8 07 80");
+    options.deviceId = unit.id;
+    options.storedConfig = SealedBlock(kind == SettingsKind::Unified ? "B8 07 80" : "B8 07 00");
+    options.faults.silent = unit.silent;
+    options.faults.forgetWrites = unit.forgetWrites;
     SimulatedPort sim(options);
     QVERIFY(sim.Ready());
     CVoiceCtlDlg main;
     main.show();
+    QCOMPARE(main.m_nDevAddr, 1);
 
-    bool closedAsAsked = false;
-    const ModalDriver driver([&](QDialog& shown) {
-        closedAsAsked = Operate(kind, static_cast<TemplateDialog&>(shown), visit);
-    });
+    const ModalDriver driver(
+        [&](QDialog& shown) { Operate(kind, static_cast<TemplateDialog&>(shown), visit); });
     (kind == SettingsKind::Unified ? main.m_btnUnifiedSet : main.m_btnChannelSet)->click();
     QVERIFY(driver.Seen());
-    QCOMPARE(closedAsAsked, visit.closing != Closing::EnterOnRead);
-    QCOMPARE(sim.TakeMessages(), messages);
     QCOMPARE(main.m_nDevAddr, address);
+    QCOMPARE(main.PendingReminder(), reminder);
+    if (unit.silent)
+        return;
 
     sim.Device().ClearFrames();
     main.Button(IDC_VOLUME_UP)->click();
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
-    QCOMPARE(sim.Device().Frames().front().bytes.at(1), static_cast<uint8_t>(address & 0xFF));
+    QCOMPARE(sim.Device().Frames().front().bytes.at(1), static_cast<uint8_t>(address));
     QVERIFY(!main.Text(IDC_REPLY)->text().isEmpty());
 }
 
-void DeviceAddressTest::modalRunResult_data() {
+void DeviceAddressTest::enterKeepsTheDialogAndItsEdits_data() {
     QTest::addColumn<SettingsKind>("kind");
-    QTest::addColumn<Visit>("visit");
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<int>("result");
-
-    AddBothKinds("Enter", {false, "9", false, Closing::Enter}, {}, IDOK);
-    AddBothKinds("keypad Enter in the baud box", {false, "9", false, Closing::EnterInBaudBox}, {},
-                 IDOK);
-    AddBothKinds("Esc", {false, "9", false, Closing::Esc}, {}, IDCANCEL);
-    AddBothKinds("close box", {false, "9", false, Closing::CloseBox}, {}, IDCANCEL);
+    QTest::addColumn<bool>("inBaudBox"); // else in the device ID field
+    for (SettingsKind kind : kBothKinds) {
+        QTest::addRow("%s, device ID field", KindName(kind)) << kind << false;
+        QTest::addRow("%s, keypad Enter in the baud box", KindName(kind)) << kind << true;
+    }
 }
 
-void DeviceAddressTest::modalRunResult() {
+void DeviceAddressTest::enterKeepsTheDialogAndItsEdits() {
     QFETCH(SettingsKind, kind);
-    QFETCH(Visit, visit);
-    QFETCH(int, result);
-
+    QFETCH(bool, inBaudBox);
+    const SettingsIds ids = IdsOf(kind);
     const auto dialog = MakeSettingsDialog(kind);
-    const ModalDriver driver(
-        [&](QDialog& shown) { Operate(kind, static_cast<TemplateDialog&>(shown), visit); });
-    QCOMPARE(dialog->DoModal(), result);
-    QCOMPARE(dialog->m_strDevId, result == IDOK ? QStringLiteral("9") : QStringLiteral("1"));
+    dialog->show();
+    TypeInto(dialog->Edit(ids.devId), QStringLiteral("9"));
+    dialog->Combo(ids.baud)->setCurrentIndex(3);
+    if (inBaudBox)
+        QTest::keyClick(dialog->Combo(ids.baud)->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        QTest::keyClick(dialog->Edit(ids.devId), Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->Edit(ids.devId)->text(), QStringLiteral("9"));
+    QCOMPARE(dialog->Combo(ids.baud)->currentIndex(), 3);
 }
 
 QTEST_MAIN(DeviceAddressTest)

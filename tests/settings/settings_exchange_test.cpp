@@ -1,7 +1,7 @@
 // Both settings dialogs: what they share at opening, failed exchanges, no open port, and
 // configurations that make the round trip through the device.
 
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
 
@@ -117,7 +117,7 @@ void SettingsExchangeTest::writeRightAfterOpeningSendsDefaultFrame() {
     dialog->show();
     const QStringList opening = Snapshot(*dialog);
     Click(kind, *dialog, Button::Write);
-    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QCOMPARE(sim.Messages(), QStringList{"设置成功：语音控制器断电重启后生效"});
     QCOMPARE(sim.Kinds(), QList{MessageKind::Success});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes(frame.constData()));
@@ -132,18 +132,18 @@ void SettingsExchangeTest::failedExchangeChangesNoControl_data() {
     QTest::addColumn<QString>("message");
 
     AddBothKinds("read, frame sum wrong", Button::Read, {.corruptChecksum = true}, false,
-                 "读取失败");
-    AddBothKinds("read, block sum wrong", Button::Read, {}, true, "读取失败");
-    AddBothKinds("read, no reply", Button::Read, {.silent = true}, false, "读取失败");
-    AddBothKinds("read, short reply", Button::Read, {.truncateTo = 25}, false, "读取失败");
-    AddBothKinds("read, stray byte first", Button::Read, {.strayBytes = 1}, false, "读取失败");
-    AddBothKinds("write, no reply", Button::Write, {.silent = true}, false, "设置失败");
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, block sum wrong", Button::Read, {}, true, "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, no reply", Button::Read, {.silent = true}, false, "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, short reply", Button::Read, {.truncateTo = 25}, false, "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, stray byte first", Button::Read, {.strayBytes = 1}, false, "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, no reply", Button::Write, {.silent = true}, false, "设置失败：没有收到有效应答，请检查接线后重试");
     AddBothKinds("write, reply sum wrong", Button::Write, {.corruptChecksum = true}, false,
-                 "设置失败");
-    AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false, "设置失败");
+                 "设置失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false, "设置失败：没有收到有效应答，请检查接线后重试");
     // Noise: the sums of all-zero bytes agree, yet no reply has such a header.
-    AddBothKinds("read, 26 zero bytes", Button::Read, {.zeroReply = true}, false, "读取失败");
-    AddBothKinds("write, 6 zero bytes", Button::Write, {.zeroReply = true}, false, "设置失败");
+    AddBothKinds("read, 26 zero bytes", Button::Read, {.zeroReply = true}, false, "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, 6 zero bytes", Button::Write, {.zeroReply = true}, false, "设置失败：没有收到有效应答，请检查接线后重试");
 }
 
 void SettingsExchangeTest::failedExchangeChangesNoControl() {
@@ -189,7 +189,7 @@ void SettingsExchangeTest::writeTheUnitDoesNotKeepFails_data() {
         << QStringLiteral("设置失败：读回的设备ID、输入设置、485通讯与写入的不同");
 }
 
-// The write is acknowledged, but the block read back is another: no "设置成功".
+// The write is acknowledged, but the block read back is another: no "设置成功：语音控制器断电重启后生效".
 void SettingsExchangeTest::writeTheUnitDoesNotKeepFails() {
     QFETCH(SettingsKind, kind);
     QFETCH(QString, message);
@@ -231,7 +231,7 @@ void SettingsExchangeTest::noOpenPortSendsNothing() {
 
     Click(kind, *dialog, button);
     QCOMPARE(sim.Kinds(), QList{MessageKind::Failure});
-    QCOMPARE(sim.TakeMessages(), QStringList{"请连接设备"});
+    QCOMPARE(sim.TakeMessages(), QStringList{"请连接设备：先打开串口"});
     QCOMPARE(Snapshot(*dialog), before);
     QCOMPARE(dialog->m_strDevId, QStringLiteral("1"));
 
@@ -326,7 +326,7 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
     QVERIFY(sim.Device().WaitForFrames(3, 2s));
     const Bytes written = sim.Device().Frames()[1].bytes; // then its read-back
     Click(kind, *dialog, Button::Read);
-    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功", "读取完成"}));
+    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功：语音控制器断电重启后生效", "读取完成"}));
     const ConfigBlock stored = sim.Device().StoredConfig();
     QCOMPARE(Bytes(stored.bytes.begin(), stored.bytes.end()),
              Bytes(written.begin() + kPlainHeaderSize, written.end() - 1));
@@ -344,7 +344,7 @@ void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {
     writer.Check(IDC_UNIFIED_STOP_ON_OPEN)->setChecked(true);
     writer.Check(IDC_UNIFIED_MP3)->setChecked(true);
     writer.Button(IDC_UNIFIED_WRITE)->click();
-    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功"});
+    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功：语音控制器断电重启后生效"});
 
     sim.Device().PowerCycle();
     QCOMPARE(sim.Device().ActiveRate(), 19200);
@@ -392,7 +392,7 @@ void SettingsExchangeTest::channelWriteSurvivesPowerCycle() {
     writer.Check(IDC_CHANNEL_485)->setChecked(true);
     writer.Check(IDC_CHANNEL_SPARE)->setChecked(true);
     writer.Button(IDC_CHANNEL_WRITE)->click();
-    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功"});
+    QCOMPARE(sim.TakeMessages(), QStringList{"设置成功：语音控制器断电重启后生效"});
 
     sim.Device().PowerCycle();
     QCOMPARE(sim.Device().ActiveRate(), 57600);

@@ -51,7 +51,7 @@ void ExpectWrittenBack(SettingsKind kind, TemplateDialog& dialog, SimulatedPort&
     sim.TakeMessages();
     dialog.Button(IdsOf(kind).read)->click();
     dialog.Button(IdsOf(kind).write)->click();
-    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功"}));
+    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功：语音控制器断电重启后生效"}));
     // The write, then its read-back.
     const std::vector<ReceivedFrame> frames = sim.Device().Frames();
     QVERIFY(frames.size() >= 2);

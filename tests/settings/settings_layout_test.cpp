@@ -1,7 +1,7 @@
 // Templates 129 and 130 as built: tab order, controls inside their frames and the dialog,
 // no control over another, and screenshots for a person to look at.
 
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 
 #include "res/dialog_129.h"
 #include "res/dialog_130.h"

@@ -8,6 +8,10 @@
 
 SimulatedPort::SimulatedPort(ZarqOptions options) : m_device(std::move(options)) {
     SetMessageSink([this](MessageKind kind, const QString& text) {
+        if (kind == MessageKind::Question) {
+            m_questions << text;
+            return;
+        }
         m_messages << text;
         m_kinds << kind;
     });

@@ -29,11 +29,15 @@ public:
     // The kind of each of them.
     const QList<MessageKind>& Kinds() const { return m_kinds; }
     QStringList TakeMessages();
+    // The questions asked, apart from the messages; each is answered yes unless a
+    // question sink says otherwise.
+    const QStringList& Questions() const { return m_questions; }
 
 private:
     ZarqDevice m_device;
     QStringList m_messages;
     QList<MessageKind> m_kinds;
+    QStringList m_questions;
     bool m_ready = false;
 };
 

@@ -1,6 +1,6 @@
 // The unified settings dialog against a simulated device.
 
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
 
@@ -231,7 +231,7 @@ void UnifiedSetDlgTest::writeEncodesControls() {
     const QStringList before = Snapshot(u.dlg);
 
     u.Write();
-    QCOMPARE(sim.Messages(), QStringList{"设置成功"});
+    QCOMPARE(sim.Messages(), QStringList{"设置成功：语音控制器断电重启后生效"});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     ConfigBlock expected;
     const Bytes bytes = HexBytes(block.constData());

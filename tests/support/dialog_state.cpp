@@ -1,4 +1,4 @@
-#include "dialog_state.h"
+#include "tests/support/dialog_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
