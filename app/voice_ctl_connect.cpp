@@ -97,7 +97,8 @@ void CVoiceCtlDlg::OnUnitWritten(const ConfigBlock& block) {
     else
         m_pendingId.reset();
     const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
-    if (!m_rateSetByServer && rate && *rate != m_portRate)
+    // A port opened other than by the scan has no rate known here.
+    if (!m_rateSetByServer && m_portRate > 0 && rate && *rate != m_portRate)
         m_pendingRate = rate;
     else
         m_pendingRate.reset();

@@ -39,8 +39,8 @@ SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const Share
     : TemplateDialog(dialogTemplate, parent), m_cbBaud(Combo(ids.baud)), m_chk485(Check(ids.rs485)),
       m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId),
       m_noteArea(note), m_note(MakeInfoLine(this)) {
+    m_note->setObjectName(QStringLiteral("unitNote"));
     m_note->setTextFormat(Qt::RichText);
-    m_note->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_note, &QLabel::linkActivated, this, [this] { EndDialog(kOpenOtherForm); });
     // A click leaves the shown-as-read state: the box then toggles as every other does.
     for (QCheckBox* box : {m_chk485, m_chkMp3, m_chkSpare})
@@ -71,6 +71,11 @@ void SettingsDialog::ShowSwitches(const ConfigBlock& block) {
 
 void SettingsDialog::SetNote(const QString& text) {
     m_note->setText(text);
+    // Only a note with a link takes the focus, so that Tab reaches the link.
+    const bool link = text.contains(QStringLiteral("<a "));
+    m_note->setTextInteractionFlags(link ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                         : Qt::NoTextInteraction);
+    m_note->setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
     const int bottom = PlaceInfoLine(m_note, DluToPixelsX(m_noteArea.x),
                                      DluToPixelsY(m_noteArea.y), DluToPixelsX(m_noteArea.cx));
     setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kNoteMargin));

@@ -264,6 +264,7 @@ void ChannelSetDlgTest::readShowsStoredBlock_data() {
     QTest::addColumn<QList<bool>>("switches");
 
     const QList<bool> off{false, false, false};
+    // Named as such by the dialog's note, not "读取完成" over inputs it does not hold.
     QTest::newRow("a unified block")
         << QByteArray("FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00")
         << QList<InputView>{} << "115200 BPS"
@@ -272,21 +273,24 @@ void ChannelSetDlgTest::readShowsStoredBlock_data() {
         << QByteArray("B8 01 00 80 00 00 00 00 00 10")
         << QList<InputView>{{1, 1, true, false, kLoopPlayItems, "播放不采样"}} << "9600 BPS"
         << "1" << off;
+    // A mode the list does not hold is an item of its own (index 5), written back as read.
     QTest::newRow("input 16 nibble 7")
         << QByteArray("B8 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 07")
-        << QList<InputView>{{16, -1, false, false, kPlayItems, "队列播放"}} << "9600 BPS"
+        << QList<InputView>{{16, 5, false, false, kPlayItems, "队列播放"}} << "9600 BPS"
         << "1" << off;
     QTest::newRow("mode 15 on input 2")
         << QByteArray("B8 01 00 00 00 00 00 00 00 0F")
-        << QList<InputView>{{2, -1, false, false, kPlayItems, "队列播放"}} << "9600 BPS"
+        << QList<InputView>{{2, 5, false, false, kPlayItems, "队列播放"}} << "9600 BPS"
         << "1" << off;
-    QTest::newRow("both play bits on input 1: preempt")
+    QTest::newRow("both play bits on input 1")
         << QByteArray("B8 01 00 80 00 80 00")
-        << QList<InputView>{{1, 0, false, false, kPlayItems, "抢先播放"}} << "9600 BPS"
+        << QList<InputView>{{1, 0, false, false, kPlayItems + QStringList{"抢先+不采样（未知）"},
+                             "抢先+不采样（未知）"}} << "9600 BPS"
         << "1" << off;
-    QTest::newRow("input 9 open loop with stop, queue shows the first item")
+    QTest::newRow("input 9 open loop with stop, queue")
         << QByteArray("B8 01 00 00 00 00 00 00 80 00 00 00 00 30")
-        << QList<InputView>{{9, 3, true, true, kLoopPlayItems, "抢先播放"}} << "9600 BPS"
+        << QList<InputView>{{9, 3, true, true, kLoopPlayItems + QStringList{"队列播放（未列出）"},
+                             "队列播放（未列出）"}} << "9600 BPS"
         << "1" << off;
     QTest::newRow("stop bit on an input that does not offer it")
         << QByteArray("B8 01 00 00 00 00 00 01 00 00 00 00 00 00 00 40 00 00 00 00")
@@ -296,7 +300,7 @@ void ChannelSetDlgTest::readShowsStoredBlock_data() {
         << "1" << off;
     QTest::newRow("unknown baud, ID 7, MP3")
         << QByteArray("71 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00")
-        << QList<InputView>{} << "4800 BPS"
+        << QList<InputView>{} << "代码 71（未知）"
         << "7" << QList<bool>{false, true, false};
 }
 
@@ -313,7 +317,8 @@ void ChannelSetDlgTest::readShowsStoredBlock() {
     Channel c;
 
     c.Read();
-    QCOMPARE(sim.Messages(), QStringList{"读取完成"});
+    QCOMPARE(sim.Messages(), IsUnifiedBlock(SealedBlock(fields.constData())) ? QStringList{}
+                                                                            : QStringList{"读取完成"});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes("F0 00 05 02 F7"));
     QCOMPARE(ShownInputs(c), ExpectedInputs(inputs));

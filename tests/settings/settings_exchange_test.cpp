@@ -111,7 +111,7 @@ void SettingsExchangeTest::writeRightAfterOpeningSendsDefaultFrame() {
     QFETCH(SettingsKind, kind);
     QFETCH(QByteArray, frame);
 
-    SimulatedPort sim;
+    SimulatedPort sim(UnitOf(kind));
     QVERIFY(sim.Ready());
     const auto dialog = MakeSettingsDialog(kind);
     dialog->show();
@@ -181,12 +181,11 @@ void SettingsExchangeTest::failedExchangeChangesNoControl() {
 void SettingsExchangeTest::writeTheUnitDoesNotKeepFails_data() {
     QTest::addColumn<SettingsKind>("kind");
     QTest::addColumn<QString>("message");
-    // The unit keeps its factory block, which is the unified dialog's opening block.
+    // The unit keeps its block, of the dialog's own form, as the dialog opened with it.
     QTest::newRow("unified") << SettingsKind::Unified
                              << QStringLiteral("设置失败：读回的设备ID、485通讯与写入的不同");
-    QTest::newRow("per-channel")
-        << SettingsKind::Channel
-        << QStringLiteral("设置失败：读回的设备ID、输入设置、485通讯与写入的不同");
+    QTest::newRow("per-channel") << SettingsKind::Channel
+                                 << QStringLiteral("设置失败：读回的设备ID、485通讯与写入的不同");
 }
 
 // The write is acknowledged, but the block read back is another: no "设置成功：语音控制器断电重启后生效".
@@ -196,7 +195,7 @@ void SettingsExchangeTest::writeTheUnitDoesNotKeepFails() {
 
     ZarqOptions options;
     options.faults.forgetWrites = true;
-    SimulatedPort sim(options);
+    SimulatedPort sim(UnitOf(kind, options));
     QVERIFY(sim.Ready());
     const auto dialog = MakeSettingsDialog(kind);
     dialog->show();
@@ -221,7 +220,7 @@ void SettingsExchangeTest::noOpenPortSendsNothing() {
     QFETCH(SettingsKind, kind);
     QFETCH(Button, button);
 
-    SimulatedPort sim;
+    SimulatedPort sim(UnitOf(kind));
     QVERIFY(sim.Ready());
     ClosePort();
     const auto dialog = MakeSettingsDialog(kind);
@@ -277,7 +276,7 @@ void SettingsExchangeTest::writeOfWhatNoBlockHoldsSendsNothing() {
     QFETCH(QString, devId);
     QFETCH(QString, message);
 
-    SimulatedPort sim;
+    SimulatedPort sim(UnitOf(kind));
     QVERIFY(sim.Ready());
     const auto dialog = MakeSettingsDialog(kind);
     dialog->show();
@@ -313,7 +312,7 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
 
     ZarqOptions options;
     options.faults.trailingBytes = 1;
-    SimulatedPort sim(options);
+    SimulatedPort sim(UnitOf(kind, options));
     QVERIFY(sim.Ready());
     const auto dialog = MakeSettingsDialog(kind);
     dialog->show();
@@ -357,10 +356,13 @@ void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {
     QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
     QCOMPARE(Snapshot(unified), Snapshot(writer));
 
+    // The other dialog names the block as unified, and shows what both forms hold.
     CChannelSetDlg channel;
     channel.show();
     channel.Button(IDC_CHANNEL_READ)->click();
-    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    QCOMPARE(sim.TakeMessages(), QStringList{});
+    QVERIFY2(NoteOf(channel).startsWith(QStringLiteral("设备保存的是统一设置")),
+             qPrintable(NoteOf(channel)));
     QCOMPARE(channel.Combo(IDC_CHANNEL_BAUD)->currentText(), QStringLiteral("19200 BPS"));
     QCOMPARE(channel.Edit(IDC_CHANNEL_DEV_ID)->text(), QStringLiteral("7"));
     QVERIFY(channel.Check(IDC_CHANNEL_MP3)->isChecked());
@@ -407,7 +409,9 @@ void SettingsExchangeTest::channelWriteSurvivesPowerCycle() {
     CUnifiedSetDlg unified;
     unified.show();
     unified.Button(IDC_UNIFIED_READ)->click();
-    QCOMPARE(sim.TakeMessages(), QStringList{"读取完成"});
+    QCOMPARE(sim.TakeMessages(), QStringList{});
+    QVERIFY2(NoteOf(unified).startsWith(QStringLiteral("设备保存的是分路设置")),
+             qPrintable(NoteOf(unified)));
     // The per-channel form leaves the unified byte zero: mode 0, queue, no stop.
     CUnifiedSetDlg expected;
     expected.Combo(IDC_UNIFIED_BAUD)->setCurrentIndex(5);

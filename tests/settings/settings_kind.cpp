@@ -8,6 +8,8 @@
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -23,6 +25,17 @@ SettingsIds IdsOf(SettingsKind kind) {
 
 const char* KindName(SettingsKind kind) {
     return kind == SettingsKind::Unified ? "unified" : "per-channel";
+}
+
+ZarqOptions UnitOf(SettingsKind kind, ZarqOptions options) {
+    if (kind == SettingsKind::Channel && !options.storedConfig)
+        options.storedConfig = SealedBlock("B8 01 00");
+    return options;
+}
+
+QString NoteOf(const SettingsDialog& dialog) {
+    const auto* note = dialog.findChild<QLabel*>(QStringLiteral("unitNote"));
+    return note ? note->text() : QStringLiteral("no note");
 }
 
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent) {

@@ -44,6 +44,13 @@ template <class Dialog, SettingsKind kind> struct ShownSettings {
     }
 };
 
+// A unit that stores a block of the kind's own form (9600 BPS, ID 1, all off), so that the
+// dialog reads it as its own.
+ZarqOptions UnitOf(SettingsKind kind, ZarqOptions options = {});
+
+// The dialog's note line, which says whose values it shows.
+QString NoteOf(const SettingsDialog& dialog);
+
 std::unique_ptr<SettingsDialog> MakeSettingsDialog(SettingsKind kind, QWidget* parent = nullptr);
 
 // Changes a few controls from their opening state, as an operator might.

@@ -85,41 +85,42 @@ private slots:
     void screenshots();
 };
 
+// Tab follows the dialog as it is read: the inputs, then the communication and switch
+// groups, then the buttons left to right.
 void SettingsLayoutTest::unifiedTabOrder() {
     CUnifiedSetDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), IDC_UNIFIED_INPUT_MODE);
-    QCOMPARE(TabOrder(dlg), (QList<int>{1030, 1024, 1025, 1026, 1027, 1064, 1077, 1078, 1079}));
+    QCOMPARE(TabOrder(dlg), (QList<int>{1030, 1064, 1024, 1025, 1077, 1078, 1079, 1027, 1026}));
     dlg.Combo(IDC_UNIFIED_INPUT_MODE)->setCurrentIndex(1);
     QCOMPARE(TabOrder(dlg),
-             (QList<int>{1072, 1030, 1024, 1025, 1026, 1027, 1064, 1077, 1078, 1079}));
+             (QList<int>{1030, 1064, 1072, 1024, 1025, 1077, 1078, 1079, 1027, 1026}));
 }
 
 void SettingsLayoutTest::channelTabOrder() {
     CChannelSetDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), kChannelInputs[0].stopId);
-    // Per input: stop box, mode box, play box. Input 16 comes before input 15.
-    QCOMPARE(TabOrder(dlg), TabStops({{1022, 1071, 1063},
-                                      {1023, 1031, 1065},
-                                      {1024, 1033, 1066},
-                                      {1025, 1035, 1067},
-                                      {1026, 1037, 1068},
-                                      {1027, 1039, 1069},
-                                      {1028, 1041, 1070},
-                                      {1043, 1044, 1045},
-                                      {1046, 1047, 1048},
-                                      {1049, 1050, 1051},
-                                      {1052, 1053, 1054},
-                                      {1055, 1056, 1057},
-                                      {1058, 1059, 1060, 1061},
-                                      {1062, 1064, 1072},
-                                      {1073, 1074, 1075},
-                                      {1082, 1083, 1084},
-                                      {1076, 1077, 1078},
-                                      {1079, 1080, 1081}}));
+    QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), kChannelInputs[0].modeId);
+    // Per input, column by column: mode box, play box, stop box.
+    QCOMPARE(TabOrder(dlg), TabStops({{1071, 1063, 1022},
+                                      {1031, 1065, 1023},
+                                      {1033, 1066, 1024},
+                                      {1035, 1067, 1025},
+                                      {1037, 1068, 1026},
+                                      {1039, 1069, 1027},
+                                      {1041, 1070, 1028},
+                                      {1044, 1045, 1043},
+                                      {1047, 1048, 1046},
+                                      {1050, 1051, 1049},
+                                      {1053, 1054, 1052},
+                                      {1056, 1057, 1055},
+                                      {1064, 1072, 1062},
+                                      {1074, 1075, 1073},
+                                      {1077, 1078, 1076},
+                                      {1083, 1084, 1082},
+                                      {1058, 1059, 1079, 1080, 1081, 1061, 1060}}));
 }
 
 void SettingsLayoutTest::identifiersAreUnique_data() {

@@ -74,7 +74,7 @@ private slots:
     void opensWithDefaults();
     void modeRuleFollowsSelection_data();
     void modeRuleFollowsSelection();
-    void multiLoopAfterLoopModeKeepsTheChoiceInItsOwnList();
+    void multiLoopResetsTheHiddenPlayControl();
     void writeEncodesControls_data();
     void writeEncodesControls();
     void readShowsStoredBlock_data();
@@ -144,9 +144,9 @@ void UnifiedSetDlgTest::modeRuleFollowsSelection() {
     QCOMPARE(u.play->currentIndex(), 0);
 }
 
-// Mode 6 keeps the choice made before it, but in the three-item list its write reads it by:
-// a kept two-item list would write "播放不采样" as "抢先播放" and "抢先播放" as "队列播放".
-void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTheChoiceInItsOwnList() {
+// Mode 6 has no play control: choosing it resets the hidden list to its first item, as every
+// mode change does, whatever was chosen before (byte 3 is then 86, never A6 or 96).
+void UnifiedSetDlgTest::multiLoopResetsTheHiddenPlayControl() {
     Unified u;
     u.mode->setCurrentIndex(3);
     u.play->setCurrentIndex(1);
@@ -154,7 +154,7 @@ void UnifiedSetDlgTest::multiLoopAfterLoopModeKeepsTheChoiceInItsOwnList() {
     QVERIFY(u.play->isHidden());
     QVERIFY(u.stop->isHidden());
     QCOMPARE(Items(u.play), kPlayItems);
-    QCOMPARE(u.play->currentText(), QStringLiteral("播放不采样"));
+    QCOMPARE(u.play->currentText(), QStringLiteral("队列播放"));
 
     u.mode->setCurrentIndex(0);
     QVERIFY(!u.play->isHidden());
@@ -187,11 +187,11 @@ void UnifiedSetDlgTest::writeEncodesControls_data() {
     QTest::newRow("change once, preempt")
         << 1 << "1" << 4 << 1 << false << false << false << false
         << QByteArray("5D B8 01 A4 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-    // The list is hidden in mode 6 but keeps the no-sample selection made before; the stop
-    // box is hidden yet checked.
+    // Choosing mode 6 resets the hidden play list to its first item; the stop box is
+    // hidden yet checked.
     QTest::newRow("multi loop writes hidden controls")
         << 1 << "1" << 6 << 2 << true << false << false << false
-        << QByteArray("8F B8 01 D6 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        << QByteArray("7F B8 01 C6 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     QTest::newRow("stop box hidden but checked")
         << 1 << "1" << 0 << 0 << true << false << false << false
         << QByteArray("79 B8 01 C0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
@@ -217,7 +217,7 @@ void UnifiedSetDlgTest::writeEncodesControls() {
     SimulatedPort sim;
     QVERIFY(sim.Ready());
     Unified u;
-    // The play choice is made first: mode 6 keeps it, the other modes reset it.
+    // The play choice is made first: every mode change resets it.
     u.play->setCurrentIndex(play);
     SelectOrType(u.mode, mode);
     if (!u.play->isHidden())
@@ -264,26 +264,28 @@ void UnifiedSetDlgTest::readShowsStoredBlock_data() {
     QTest::newRow("plain block clears the operator's choices")
         << QByteArray("B8 01 80") << Before::Changes
         << 0 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
-    QTest::newRow("mode 15 selects no mode")
+    // A mode the list does not hold is an item of its own, written back as read.
+    QTest::newRow("mode 15 is shown as it is")
         << QByteArray("B8 01 8F") << Before::Changes
-        << -1 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+        << 15 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
     // Typing sends no selection change, so only the read's own mode rule resets the controls.
     QTest::newRow("mode 15 after a typed mode")
         << QByteArray("B8 01 8F") << Before::ChangesThenTypedMode
-        << -1 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+        << 15 << false << false << true << kPlayItems << "队列播放" << "9600 BPS" << "1" << off;
+    // A play control the mode's list lacks is an item of its own too.
     QTest::newRow("close loop after a typed mode")
         << QByteArray("B8 01 C1") << Before::ChangesThenTypedMode
-        << 1 << true << true << true << kLoopPlayItems << "抢先播放" << "9600 BPS" << "1" << off;
+        << 1 << true << true << true << kLoopPlayItems + QStringList{"队列播放（未列出）"} << "队列播放（未列出）" << "9600 BPS" << "1" << off;
     QTest::newRow("115200, ID 5, close loop, stop, preempt, 485")
         << QByteArray("FA 05 E1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00") << Before::Nothing
         << 1 << true << true << true << kLoopPlayItems << "抢先播放" << "115200 BPS" << "5"
         << QList<bool>{true, false, false};
-    QTest::newRow("both play bits: no sample")
+    QTest::newRow("both play bits")
         << QByteArray("B8 01 B0") << Before::Nothing
-        << 0 << false << false << true << kPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
-    QTest::newRow("queue in a loop mode shows the first item")
+        << 0 << false << false << true << kPlayItems + QStringList{"抢先+不采样（未知）"} << "抢先+不采样（未知）" << "9600 BPS" << "1" << off;
+    QTest::newRow("queue in a loop mode")
         << QByteArray("B8 01 81") << Before::Nothing
-        << 1 << true << false << true << kLoopPlayItems << "抢先播放" << "9600 BPS" << "1" << off;
+        << 1 << true << false << true << kLoopPlayItems + QStringList{"队列播放（未列出）"} << "队列播放（未列出）" << "9600 BPS" << "1" << off;
     // The loop mode chosen before left a two-item list; mode 6 shows its play control in
     // the three-item list it is written by.
     QTest::newRow("multi loop hides the list, which holds the three items")
@@ -291,11 +293,11 @@ void UnifiedSetDlgTest::readShowsStoredBlock_data() {
         << 6 << false << false << false << kPlayItems << "播放不采样" << "9600 BPS" << "1" << off;
     QTest::newRow("unknown baud code, ID 255, switch bytes 2, 0 and FF")
         << QByteArray("71 FF 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 FF") << Before::Nothing
-        << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "255"
+        << 0 << false << false << true << kPlayItems << "队列播放" << "代码 71（未知）" << "255"
         << QList<bool>{true, false, true};
     QTest::newRow("baud code 00, ID 0")
         << QByteArray("00 00 80") << Before::Nothing
-        << 0 << false << false << true << kPlayItems << "队列播放" << "4800 BPS" << "0" << off;
+        << 0 << false << false << true << kPlayItems << "队列播放" << "代码 00（未知）" << "0" << off;
     // clang-format on
 }
 

@@ -43,11 +43,13 @@ int ControlIdOf(const TemplateDialog& dialog, const QWidget* widget) {
 
 QList<int> TabOrder(TemplateDialog& dialog) {
     QList<int> order;
+    // The first control of the focus chain that Tab stops at.
     QWidget* first = nullptr;
-    for (const ControlTemplate& row : dialog.Template().controls) {
-        QWidget* control = dialog.Control(row.id);
-        if (row.id != IDC_STATIC && control->isVisible() && control->focusPolicy() & Qt::TabFocus) {
-            first = control;
+    for (QWidget* widget = dialog.nextInFocusChain(); widget != &dialog;
+         widget = widget->nextInFocusChain()) {
+        if (ControlIdOf(dialog, widget) != IDC_STATIC && widget->isVisible() &&
+            widget->focusPolicy() & Qt::TabFocus) {
+            first = widget;
             break;
         }
     }
