@@ -1,5 +1,6 @@
 #include "zarq_device.h"
 
+#include "protocol/commands.h"
 #include "protocol/hex_text.h"
 
 #include <algorithm>
@@ -213,11 +214,18 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
                 m_state.stored = stored;
                 answer.log += " (forgotten)";
             }
+
         } else if (m_options.garbageAtWrongRate)
             answer = {GarbleAtWrongRate(frame.bytes), "garbled at a wrong rate"};
         else
             answer = {{}, "ignored at a wrong rate"};
         faults = m_faults;
+        // This reply still goes; nothing after it.
+        if (faults.silentAfterWrite && !faults.silent && frame.bytes.size() > 3 &&
+            frame.bytes[3] == CMD_WRITE_CONFIG) {
+            m_faults.silent = true;
+            answer.log += " (then silent)";
+        }
     }
     if (Logs())
         Log("<- " + HexLine(frame.bytes) + " at " + std::to_string(frame.lineSpeed) +

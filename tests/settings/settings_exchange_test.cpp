@@ -42,6 +42,12 @@ private slots:
     void writeTheUnitDoesNotKeepFails();
     void strayByteFailsNoLaterExchange_data();
     void strayByteFailsNoLaterExchange();
+    void unknownValuesAreWrittenBackAsRead_data();
+    void unknownValuesAreWrittenBackAsRead();
+    void clickedSwitchLeavesTheValueRead_data();
+    void clickedSwitchLeavesTheValueRead();
+    void acknowledgedWriteWithoutReadBackIsNotCalledFailed_data();
+    void acknowledgedWriteWithoutReadBackIsNotCalledFailed();
     void unifiedWriteSurvivesPowerCycle();
     void channelWriteSurvivesPowerCycle();
 };
@@ -329,6 +335,92 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
     const ConfigBlock stored = sim.Device().StoredConfig();
     QCOMPARE(Bytes(stored.bytes.begin(), stored.bytes.end()),
              Bytes(written.begin() + kPlainHeaderSize, written.end() - 1));
+}
+
+void SettingsExchangeTest::unknownValuesAreWrittenBackAsRead_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::addColumn<QByteArray>("fields"); // bytes 1..20
+    const auto unified = [](const char* name, const char* fields) {
+        QTest::addRow("unified, %s", name) << SettingsKind::Unified << QByteArray(fields);
+    };
+    const auto channel = [](const char* name, const char* fields) {
+        QTest::addRow("per-channel, %s", name) << SettingsKind::Channel << QByteArray(fields);
+    };
+    // clang-format off
+    unified("both play bits, spare byte 02", "B8 01 B2 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02");
+    unified("per-input bytes of a unified block", "B8 01 80 12 34 56 78 9A BC DE F0 11 22 33 44 55 66 00 00 00");
+    unified("baud code 00, mode 15, switch FF", "00 07 CF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01");
+    unified("queue in a loop mode", "DC 05 C3");
+    unified("multi loop with no sample", "B8 01 96");
+    channel("modes beyond the list", "B8 01 00 00 00 00 00 00 00 57 8F 6E 00 00 00 00 0D");
+    channel("both bits, queue in loop modes", "B8 01 00 FF FF FF 00 00 00 11 11 11 11 11 11 11 11");
+    channel("byte 3 without the unified mark", "B8 01 05");
+    channel("baud code 12, switch bytes 02 03 04", "12 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 03 04");
+    // clang-format on
+}
+
+// What the lists and boxes cannot name is kept as read: the block goes back unchanged.
+void SettingsExchangeTest::unknownValuesAreWrittenBackAsRead() {
+    QFETCH(SettingsKind, kind);
+    QFETCH(QByteArray, fields);
+    SimulatedPort sim;
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    ExpectWrittenBack(kind, *dialog, sim, SealedBlock(fields.constData()));
+}
+
+void SettingsExchangeTest::clickedSwitchLeavesTheValueRead_data() {
+    QTest::addColumn<SettingsKind>("kind");
+    for (SettingsKind kind : kBothKinds)
+        QTest::newRow(KindName(kind)) << kind;
+}
+
+// A switch read as 02 shows neither checked nor unchecked; a click makes it an ordinary
+// box, checked, and 01 is written.
+void SettingsExchangeTest::clickedSwitchLeavesTheValueRead() {
+    QFETCH(SettingsKind, kind);
+    ZarqOptions options;
+    options.storedConfig =
+        SealedBlock(kind == SettingsKind::Unified
+                        ? "B8 01 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02"
+                        : "B8 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02");
+    SimulatedPort sim(options);
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    Click(kind, *dialog, Button::Read);
+    QCheckBox* spare = dialog->Check(IdsOf(kind).spare);
+    QCOMPARE(spare->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(spare->toolTip(), QStringLiteral("读出的值为 2（未知）"));
+    QTest::mouseClick(spare, Qt::LeftButton, {}, QPoint(5, spare->height() / 2));
+    QCOMPARE(spare->checkState(), Qt::Checked);
+    QVERIFY(!spare->isTristate());
+    Click(kind, *dialog, Button::Write);
+    QCOMPARE(sim.Device().StoredConfig().bytes[kSpareFlag], uint8_t{1});
+}
+
+void SettingsExchangeTest::acknowledgedWriteWithoutReadBackIsNotCalledFailed_data() {
+    clickedSwitchLeavesTheValueRead_data();
+}
+
+// The unit acknowledged the write, but its read-back got no valid reply: written, not
+// confirmed, and not "设置失败".
+void SettingsExchangeTest::acknowledgedWriteWithoutReadBackIsNotCalledFailed() {
+    QFETCH(SettingsKind, kind);
+    ZarqOptions options;
+    options.faults.silentAfterWrite = true;
+    SimulatedPort sim(UnitOf(kind, options));
+    QVERIFY(sim.Ready());
+    const auto dialog = MakeSettingsDialog(kind);
+    dialog->show();
+    Click(kind, *dialog, Button::Read);
+    sim.TakeMessages();
+    Click(kind, *dialog, Button::Write);
+    QCOMPARE(sim.Messages(),
+             QStringList{"设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认"});
+    QCOMPARE(sim.Kinds(), QList{MessageKind::Failure});
+    QCOMPARE(NoteOf(*dialog), QStringLiteral("已写入设备，但读回没有有效应答。"));
 }
 
 void SettingsExchangeTest::unifiedWriteSurvivesPowerCycle() {
