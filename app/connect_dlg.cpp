@@ -41,6 +41,13 @@ public:
     }
 };
 
+// The ports are those found; a name is never typed (a network address goes in its own box).
+QWidget* MakePortList(const ControlTemplate& row, QWidget* parent) {
+    return row.id == IDC_PORT_LIST
+               ? new TemplateCombo(parent, true, TemplateCombo::Typing::ListOnly)
+               : nullptr;
+}
+
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -48,7 +55,7 @@ QString ToQString(const std::string& text) {
 } // namespace
 
 CConnectDlg::CConnectDlg(QWidget* parent)
-    : TemplateDialog(kDialog131, parent), m_cbPort(Combo(IDC_PORT_LIST)),
+    : TemplateDialog(kDialog131, parent, MakePortList), m_cbPort(Combo(IDC_PORT_LIST)),
       m_cbAddress(new TemplateCombo(this, false)), m_deviceLine(MakeInfoLine(this)),
       m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
@@ -58,10 +65,10 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     connect(Button(IDC_PORT_OK), &QPushButton::clicked, this, &CConnectDlg::OnOK);
     connect(Button(IDC_PORT_CANCEL), &QPushButton::clicked, this, &CConnectDlg::OnCancel);
     connect(m_cbPort, &QComboBox::currentIndexChanged, this, &CConnectDlg::ShowSelectedDevice);
-    // The choice made last wins: a port picked or typed in the list leaves the address box
-    // empty (its remembered addresses stay in its list), so "确定" opens that port.
+    // The choice made last wins: a port picked in the list (by mouse, arrow key or its first
+    // letters) leaves the address box empty (its remembered addresses stay in its list), so
+    // "确定" opens that port.
     connect(m_cbPort, &QComboBox::activated, this, &CConnectDlg::ClearAddress);
-    connect(m_cbPort->lineEdit(), &QLineEdit::textEdited, this, &CConnectDlg::ClearAddress);
     FillPortList();
     m_cbPort->setFocus();
 }
@@ -136,9 +143,9 @@ QString CConnectDlg::AddressError(const QString& text) {
 
 void CConnectDlg::PlaceInfoLines() {
     const int lineWidth = width() - 2 * kInfoMargin;
-    const int bottom = PlaceInfoLine(
-        m_accessLine, kInfoMargin,
-        PlaceInfoLine(m_deviceLine, kInfoMargin, kInfoTop, lineWidth), lineWidth);
+    const int bottom =
+        PlaceInfoLine(m_accessLine, kInfoMargin,
+                      PlaceInfoLine(m_deviceLine, kInfoMargin, kInfoTop, lineWidth), lineWidth);
     setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kInfoMargin));
 }
 

@@ -13,9 +13,9 @@ void ShowLogFileFailure(TrafficFile& log) {
         QMetaObject::invokeMethod(
             qApp,
             [path] {
-                ShowMessage(QApplication::activeWindow(), MessageKind::Failure,
-                            QCoreApplication::translate("LogFile", "无法写入通信记录文件：%1")
-                                .arg(path));
+                ShowMessage(
+                    QApplication::activeWindow(), MessageKind::Failure,
+                    QCoreApplication::translate("LogFile", "无法写入通信记录文件：%1").arg(path));
             },
             Qt::QueuedConnection);
     });

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -64,6 +65,15 @@ CTrafficLogWnd::CTrafficLogWnd(TrafficHistory& history, QWidget* owner)
     m_editLog->setMaximumBlockCount(kMaxRecords);
     m_editLog->setFont(FixedPitchFont());
     m_editLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The view follows the end while the end is in view. QPlainTextEdit alone loses it when
+    // a long line brings up the horizontal bar, which makes the view shorter.
+    QScrollBar* bar = m_editLog->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_followEnd = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followEnd)
+            bar->setValue(maximum);
+    });
     connect(m_editLog, &QWidget::customContextMenuRequested, this,
             &CTrafficLogWnd::ShowContextMenu);
 
@@ -98,15 +108,15 @@ CTrafficLogWnd::~CTrafficLogWnd() {
 void CTrafficLogWnd::ShowPendingLines() {
     m_showPending.stop();
     const std::deque<TrafficRecord>& records = m_history.Records();
-    const auto pending =
-        static_cast<std::size_t>(std::min<std::uint64_t>(m_history.Total() - m_shown, records.size()));
+    const auto pending = static_cast<std::size_t>(
+        std::min<std::uint64_t>(m_history.Total() - m_shown, records.size()));
     m_shown = m_history.Total();
     if (pending == 0)
         return;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(pending));
-    for (auto record = records.end() - static_cast<std::ptrdiff_t>(pending); record != records.end();
-         ++record)
+    for (auto record = records.end() - static_cast<std::ptrdiff_t>(pending);
+         record != records.end(); ++record)
         lines << QString::fromStdString(FormatTrafficLine(*record));
     // One block of lines; QPlainTextEdit keeps following the end only when it was in view.
     m_editLog->appendPlainText(lines.join(QLatin1Char('\n')));
@@ -150,7 +160,8 @@ bool CTrafficLogWnd::SaveTo(const QString& path) {
         return false;
     }
     if (file.write(text.toUtf8()) < 0 || !file.commit()) {
-        ShowMessage(this, MessageKind::Failure, tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
+        ShowMessage(this, MessageKind::Failure,
+                    tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
         return false;
     }
     return true;
@@ -186,8 +197,8 @@ void CTrafficLogWnd::PlaceBesideOwner() {
     // The window manager's frame is not known before the first show: the owner's tells.
     const QRect ownerFrame = owner->frameGeometry();
     const QSize margins = ownerFrame.size() - owner->size();
-    const QRect frame = PlaceBeside(ownerFrame, size() + margins,
-                                    owner->screen()->availableGeometry(), kGap);
+    const QRect frame =
+        PlaceBeside(ownerFrame, size() + margins, owner->screen()->availableGeometry(), kGap);
     resize(frame.size() - margins);
     move(frame.topLeft());
 }

@@ -40,6 +40,7 @@ public:
     bool SaveTo(const QString& path);
 
     QPlainTextEdit* m_editLog;
+    bool m_followEnd = true; // the end was in view: new lines keep it there
     QPushButton* m_btnCopy;
     QPushButton* m_btnSave;
     QPushButton* m_btnClear;

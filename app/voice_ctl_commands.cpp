@@ -59,8 +59,7 @@ QString CVoiceCtlDlg::CommandNote(CommandProtocol protocol, const DeviceCommand&
         return tr("已发送：地址0为广播，设备不应答");
     if (!replied) {
         if (m_pendingId)
-            return tr("无应答：重启后ID已是%1？请重新打开串口")
-                .arg(*m_pendingId);
+            return tr("无应答：重启后ID已是%1？请重新打开串口").arg(*m_pendingId);
         if (m_linkState == LinkState::Connected && m_addressFromUnit)
             return tr("无应答：请检查接线和设备电源");
         return tr("无应答：设备ID是%1吗？").arg(static_cast<uint8_t>(m_nDevAddr));

@@ -120,18 +120,17 @@ void CVoiceCtlDlg::UpdateStatus() {
         break;
     case LinkState::Tried:
         // Over raw TCP the rate is the server's, neither scanned nor known here.
-        connection = m_rateSetByServer
-                         ? tr("未找到设备 端口:%1 波特率由服务器设定").arg(m_portName)
-                         : tr("未找到设备 端口:%1 已试7种波特率 停在%2")
-                               .arg(m_portName)
-                               .arg(m_portRate);
+        connection =
+            m_rateSetByServer
+                ? tr("未找到设备 端口:%1 波特率由服务器设定").arg(m_portName)
+                : tr("未找到设备 端口:%1 已试7种波特率 停在%2").arg(m_portName).arg(m_portRate);
         break;
     case LinkState::Connected:
         connection = m_rateSetByServer
                          ? tr("已连接 端口:%1 波特率:由服务器设定").arg(m_portName)
                          : tr("已连接 端口:%1 波特率:%2").arg(m_portName).arg(m_portRate);
-        connection += m_addressFromUnit ? tr(" 地址:%1").arg(m_nDevAddr)
-                                        : tr(" 地址:%1？").arg(m_nDevAddr);
+        connection +=
+            m_addressFromUnit ? tr(" 地址:%1").arg(m_nDevAddr) : tr(" 地址:%1？").arg(m_nDevAddr);
         break;
     }
     if (g_hPort && PortLineEchoes())

@@ -18,8 +18,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,9 +114,10 @@ void CVoiceCtlDlg::OnInitDialog() {
     // The request shown is the tool's, not the operator's to edit; it can still be copied.
     Edit(IDC_SEND)->setReadOnly(true);
     SetTabOrder({IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET, IDC_SEGMENT,
-                 IDC_PLAY, IDC_LOOP_PLAY, IDC_STOP_LOOP, IDC_VOLUME_UP, IDC_VOLUME_DOWN, IDC_PREV,
-                 IDC_NEXT, IDC_PAUSE, IDC_STOP, IDC_485_ON, IDC_485_OFF, IDC_MP3_ON, IDC_MP3_OFF,
-                 IDC_SPARE1, IDC_SPARE2, IDC_PROTOCOL, IDC_SEND});
+                 IDC_PLAY,      IDC_LOOP_PLAY,  IDC_STOP_LOOP,   IDC_VOLUME_UP,   IDC_VOLUME_DOWN,
+                 IDC_PREV,      IDC_NEXT,       IDC_PAUSE,       IDC_STOP,        IDC_485_ON,
+                 IDC_485_OFF,   IDC_MP3_ON,     IDC_MP3_OFF,     IDC_SPARE1,      IDC_SPARE2,
+                 IDC_PROTOCOL,  IDC_SEND});
 
     setWindowIcon(m_hIcon);
     m_showTrafficLog =
@@ -125,8 +126,8 @@ void CVoiceCtlDlg::OnInitDialog() {
     connect(m_showTrafficLog, &QAction::triggered, this, [this] { TrafficLog()->ShowLog(); });
     addAction(m_showTrafficLog);
 
-    m_windowMenu = MakeWindowMenu(this, {m_showTrafficLog}, LoadString(IDS_ABOUTBOX),
-                                  [this] { OnAbout(); });
+    m_windowMenu =
+        MakeWindowMenu(this, {m_showTrafficLog}, LoadString(IDS_ABOUTBOX), [this] { OnAbout(); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
             [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
@@ -196,9 +197,9 @@ void CVoiceCtlDlg::ShowStatus() {
         metrics.horizontalAdvance(shown) > room && scheme > 0 && shown.contains(m_portName)) {
         const QString host = m_portName.mid(scheme + 3);
         const int hostRoom = room - metrics.horizontalAdvance(QString(shown).remove(host));
-        shown.replace(m_portName, m_portName.left(scheme + 3) +
-                                      metrics.elidedText(host, Qt::ElideMiddle,
-                                                         std::max(hostRoom, 0)));
+        shown.replace(m_portName,
+                      m_portName.left(scheme + 3) +
+                          metrics.elidedText(host, Qt::ElideMiddle, std::max(hostRoom, 0)));
     }
     shown = metrics.elidedText(shown, Qt::ElideRight, room);
     status->setText(shown);

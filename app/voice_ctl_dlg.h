@@ -88,8 +88,7 @@ private:
     // After a scan that found the unit: its ID from its configuration.
     void ReadUnitAddress();
     // What the status says after a command: nothing when its reply came.
-    QString CommandNote(CommandProtocol protocol, const DeviceCommand& command,
-                        bool replied) const;
+    QString CommandNote(CommandProtocol protocol, const DeviceCommand& command, bool replied) const;
     // m_strStatus from the connection and the last command's note.
     void UpdateStatus();
 
@@ -109,7 +108,7 @@ private:
     int m_portRate = 0;
     bool m_rateSetByServer = false;
     bool m_addressFromUnit = false; // m_nDevAddr is the ID read from the unit
-    QString m_connectionText; // the status without a command's note
+    QString m_connectionText;       // the status without a command's note
     QString m_commandNote;
     // What a write stored that the unit takes only at its power cycle.
     std::optional<uint8_t> m_pendingId;

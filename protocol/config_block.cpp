@@ -111,8 +111,8 @@ uint8_t StoredPlayBits(const ConfigBlock& block, int index) {
 
 void SetStoredPlayBits(ConfigBlock& block, int index, uint8_t bits) {
     const auto put = [&block](std::size_t byte, uint8_t bit, bool on) {
-        block.bytes[byte] = static_cast<uint8_t>(on ? block.bytes[byte] | bit
-                                                    : block.bytes[byte] & ~bit);
+        block.bytes[byte] =
+            static_cast<uint8_t>(on ? block.bytes[byte] | bit : block.bytes[byte] & ~bit);
     };
     if (index == kUnifiedPlayBits) {
         put(kUnifiedFlags, kUnifiedPreempt, (bits & 1) != 0);

@@ -158,9 +158,9 @@ void SetStoredPlayBits(ConfigBlock& block, int index, uint8_t bits);
 
 // The parts of a block as an operator knows them.
 enum class ConfigPart {
-    Rate,     // the baud code
+    Rate, // the baud code
     DeviceId,
-    Inputs,   // form, input modes, play controls, stop-on-open
+    Inputs, // form, input modes, play controls, stop-on-open
     Rs485,
     Mp3,
     Spare,

@@ -109,10 +109,10 @@ void ShowPlayBits(QComboBox* box, uint8_t bits) {
             box->setCurrentIndex(index);
             return;
         }
-        AddItemAsRead(box,
-                      Translate(QT_TRANSLATE_NOOP("ValueAsRead", "%1（未列出）"))
-                          .arg(PlayControlName(play)),
-                      static_cast<int>(play));
+        AddItemAsRead(
+            box,
+            Translate(QT_TRANSLATE_NOOP("ValueAsRead", "%1（未列出）")).arg(PlayControlName(play)),
+            static_cast<int>(play));
         return;
     }
     AddItemAsRead(box, Translate(QT_TRANSLATE_NOOP("ValueAsRead", "抢先+不采样（未知）")),

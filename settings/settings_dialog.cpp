@@ -18,12 +18,12 @@ constexpr int kNoteMargin = DluToPixelsY(7);
 // A switch stores 0 or 1; another value read is shown as neither and kept until clicked.
 void ShowSwitchByte(QCheckBox* box, uint8_t value) {
     box->setTristate(value > 1);
-    box->setCheckState(value == 0 ? Qt::Unchecked
+    box->setCheckState(value == 0   ? Qt::Unchecked
                        : value == 1 ? Qt::Checked
                                     : Qt::PartiallyChecked);
-    box->setToolTip(value > 1 ? QCoreApplication::translate("ValueAsRead", "读出的值为 %1（未知）")
-                                    .arg(value)
-                              : QString());
+    box->setToolTip(
+        value > 1 ? QCoreApplication::translate("ValueAsRead", "读出的值为 %1（未知）").arg(value)
+                  : QString());
 }
 
 void KeepSwitchAsRead(const QCheckBox* box, ConfigBlock& block, const ConfigBlock& read,
@@ -73,11 +73,11 @@ void SettingsDialog::SetNote(const QString& text) {
     m_note->setText(text);
     // Only a note with a link takes the focus, so that Tab reaches the link.
     const bool link = text.contains(QStringLiteral("<a "));
-    m_note->setTextInteractionFlags(link ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
-                                         : Qt::NoTextInteraction);
+    m_note->setTextInteractionFlags(
+        link ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard : Qt::NoTextInteraction);
     m_note->setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
-    const int bottom = PlaceInfoLine(m_note, DluToPixelsX(m_noteArea.x),
-                                     DluToPixelsY(m_noteArea.y), DluToPixelsX(m_noteArea.cx));
+    const int bottom = PlaceInfoLine(m_note, DluToPixelsX(m_noteArea.x), DluToPixelsY(m_noteArea.y),
+                                     DluToPixelsX(m_noteArea.cx));
     setFixedHeight(std::max(DluToPixelsY(Template().cy), bottom + kNoteMargin));
 }
 
@@ -179,10 +179,10 @@ void SettingsDialog::OnWriteConfig() {
         emit UnitWritten(block);
         ShowMessage(this, MessageKind::Success, tr("设置成功：语音控制器断电重启后生效"));
         if (leavesServerRate)
-            ShowMessage(
-                this, MessageKind::Failure,
-                tr("波特率由网络服务器设定：请将服务器的波特率改为 %1，否则设备重新上电后将无法连接")
-                    .arg(RateFromBaudCode(block.bytes[kBaudCode]).value_or(0)));
+            ShowMessage(this, MessageKind::Failure,
+                        tr("波特率由网络服务器设定：请将服务器的波特率改为 "
+                           "%1，否则设备重新上电后将无法连接")
+                            .arg(RateFromBaudCode(block.bytes[kBaudCode]).value_or(0)));
         return;
     case ConfigWriteOutcome::NoReadBack:
         // The unit acknowledged the write: it is not called failed, nor confirmed.
@@ -190,10 +190,10 @@ void SettingsDialog::OnWriteConfig() {
         m_shown = Shown::Unit;
         SetNote(tr("已写入设备，但读回没有有效应答。"));
         emit UnitWritten(block);
-        ShowMessage(this, MessageKind::Failure, tr("设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认"));
+        ShowMessage(this, MessageKind::Failure,
+                    tr("设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认"));
         return;
-    case ConfigWriteOutcome::Differs:
-    {
+    case ConfigWriteOutcome::Differs: {
         const std::vector<ConfigPart> parts = DifferingParts(block, stored);
         // Counted, so that English can say "differs" of one part and "differ" of more.
         ShowMessage(this, MessageKind::Failure,
@@ -209,7 +209,7 @@ void SettingsDialog::OnWriteConfig() {
 
 QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
     // By ConfigPart, in the words of the dialogs' own labels.
-    const QString names[] = {tr("波特率"),  tr("设备ID"), tr("输入设置"),
+    const QString names[] = {tr("波特率"),  tr("设备ID"),  tr("输入设置"),
                              tr("485通讯"), tr("MP3播放"), tr("备用")};
     QStringList listed;
     for (const ConfigPart part : parts)

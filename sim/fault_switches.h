@@ -24,7 +24,7 @@ struct FaultSwitches {
     bool zeroReply = false;       // every byte of a reply 00, as noise or a line break gives
     bool hangUp = false;          // closes the master at the next request
     int hangUpAfter = -1; // sends K bytes of the next reply, closes the master once they are read
-    bool forgetWrites = false;    // acknowledges configuration writes but keeps the old block
+    bool forgetWrites = false;     // acknowledges configuration writes but keeps the old block
     bool silentAfterWrite = false; // acknowledges a configuration write, then goes silent
     // Every byte the line receives goes back this long after it came, whatever the device
     // does with it: a line without echo suppression or a loopback plug. Empty: no echo.

@@ -253,7 +253,8 @@ void ZarqDevice::Serve(ReceivedFrame frame, Clock::time_point at) {
         m_faults.hangUpAfter = -1;
     }
     // An adapter that holds the bytes it receives back holds the reply back too.
-    Clock::duration delay = faults.extraDelay + faults.echoAfter.value_or(std::chrono::milliseconds{});
+    Clock::duration delay =
+        faults.extraDelay + faults.echoAfter.value_or(std::chrono::milliseconds{});
     // Both cross the tool's line at its speed (garbage at a wrong rate too).
     if (m_options.emulateLineTime)
         delay += LineTime(requestSize + reply.size(), lineSpeed) + m_options.turnaround;

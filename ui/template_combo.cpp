@@ -1,7 +1,9 @@
 #include "ui/template_combo.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -10,6 +12,40 @@ namespace {
 
 // QLineEdit keeps this many pixels between its contents' edge and its text on either side.
 constexpr int kLineEditTextMargin = 2;
+
+// The drop-down arrow of a list-only box, in pixels: as narrow as a Windows combo box's, so
+// that a box sized for Windows ("ModBus RTU" in 65 dialog units) shows its choice whole.
+constexpr int kCompactArrowWidth = 12;
+
+class CompactComboStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox || (part != SC_ComboBoxArrow && part != SC_ComboBoxEditField))
+            return rect;
+        const int spare =
+            QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget).width() -
+            kCompactArrowWidth;
+        if (spare <= 0)
+            return rect;
+        if (part == SC_ComboBoxArrow)
+            rect.setLeft(rect.left() + spare);
+        else
+            rect.setRight(rect.right() + spare);
+        return rect;
+    }
+};
+
+QStyle* CompactStyle() {
+    // Made once, for the application's lifetime; the boxes do not own their style.
+    static QStyle* style = [] {
+        auto* compact = new CompactComboStyle;
+        compact->setParent(QCoreApplication::instance());
+        return compact;
+    }();
+    return style;
+}
 
 } // namespace
 
@@ -21,9 +57,10 @@ TemplateCombo::TemplateCombo(QWidget* parent, bool sorted, Typing typing) : QCom
         setInsertPolicy(QComboBox::NoInsert);
         setCompleter(nullptr);
         connect(lineEdit(), &QLineEdit::textEdited, this, &TemplateCombo::TrackTypedText);
-        connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-            setToolTip(ShowsWholeText() ? QString() : currentText());
-        });
+        connect(lineEdit(), &QLineEdit::textChanged, this,
+                [this] { setToolTip(ShowsWholeText() ? QString() : currentText()); });
+    } else {
+        setStyle(CompactStyle());
     }
     if (sorted) {
         // Sorted as text, so "COM10" stands before "COM2".
@@ -40,7 +77,8 @@ bool TemplateCombo::ShowsWholeText() const {
     initStyleOption(&option);
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().horizontalAdvance(currentText()) <= field.width() - 2 * kLineEditTextMargin;
+    return fontMetrics().horizontalAdvance(currentText()) <=
+           field.width() - 2 * kLineEditTextMargin;
 }
 
 void TemplateCombo::showPopup() {

@@ -162,7 +162,8 @@ private slots:
         const MessageRecorder messages;
         Run(button, protocol, segment);
         if (request.isEmpty()) {
-            QCOMPARE(messages.texts, QStringList{QStringLiteral("段号应为1到128之间的整数，最多123个")});
+            QCOMPARE(messages.texts,
+                     QStringList{QStringLiteral("段号应为1到128之间的整数，最多123个")});
             QCOMPARE(m_window->Edit(IDC_SEND)->text(), QStringLiteral("AA "));
             QVERIFY(!device.WaitForFrames(1, 200ms));
             return;
@@ -258,8 +259,9 @@ private slots:
         Run(IDC_PAUSE, kPlain, QString());
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
         QCOMPARE(status->text(), QStringLiteral("无应答：请检查接线和设备电源"));
-        QVERIFY2(status->toolTip().startsWith(QStringLiteral("已连接 端口:COM1 波特率:9600 地址:7\n")),
-                 qPrintable(status->toolTip()));
+        QVERIFY2(
+            status->toolTip().startsWith(QStringLiteral("已连接 端口:COM1 波特率:9600 地址:7\n")),
+            qPrintable(status->toolTip()));
         QCOMPARE(messages.texts, QStringList());
         device.SetFaults({});
         m_window->m_nDevAddr = 1;
@@ -338,7 +340,8 @@ private slots:
         const MessageRecorder messages;
         Run(button, protocol, QStringLiteral("3"));
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QVERIFY(!g_hPort);
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
         // The request went out and is shown; no reply came.
@@ -346,7 +349,8 @@ private slots:
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
 
         Run(button, protocol, QStringLiteral("3"));
-        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口", "请连接设备：先打开串口"}));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口",
+                                              "请连接设备：先打开串口"}));
     }
 
     // The far side gone before the request: the write itself fails.
@@ -355,7 +359,8 @@ private slots:
         device.Stop();
         const MessageRecorder messages;
         Run(IDC_PAUSE, kModbus, QString());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QVERIFY(!g_hPort);
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
     }
@@ -414,7 +419,8 @@ private slots:
         });
         QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
         QVERIFY(settings.Seen());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("设置失败：没有收到有效应答，请检查接线后重试")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("设置失败：没有收到有效应答，请检查接线后重试")});
     }
 
     void modbusReplyWithBadCrcIsNotShown() {

@@ -1,6 +1,7 @@
 // The port dialog and the connection procedure against simulated devices.
 
 #include "app/connect_dlg.h"
+#include "app/remembered.h"
 #include "app/voice_ctl_dlg.h"
 #include "link/port_description.h"
 #include "link/port_io.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 #include <utility>
@@ -46,7 +48,8 @@ QStringList InfoLines(QDialog& dialog) {
 // between its write and its read, as a busy PC holds it.
 class LateLookingIo final : public PortIo {
 public:
-    LateLookingIo(PortIo& system, std::chrono::milliseconds late) : m_system(system), m_late(late) {}
+    LateLookingIo(PortIo& system, std::chrono::milliseconds late)
+        : m_system(system), m_late(late) {}
     int Poll(int fd, short events, short& revents, int timeoutMs) override {
         Hold();
         return m_system.Poll(fd, events, revents, timeoutMs);
@@ -213,8 +216,10 @@ private slots:
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(m_window->Text(IDC_REPLY)->text(), QString());
         QCOMPARE(Status(), QStringLiteral("无应答：设备ID是1吗？"));
-        QVERIFY(m_window->Text(IDC_STATUS)->toolTip().startsWith(
-            QStringLiteral("未找到设备 端口:COM3 已试7种波特率 停在9600（回显）\n")));
+        QVERIFY(m_window->Text(IDC_STATUS)
+                    ->toolTip()
+                    .startsWith(
+                        QStringLiteral("未找到设备 端口:COM3 已试7种波特率 停在9600（回显）\n")));
     }
 
     // With no port to choose "确定" is off, and neither it nor Enter can close the
@@ -304,8 +309,9 @@ private slots:
         const UniqueFd other(open(m_ports->PathOf(2).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
         QVERIFY(other && flock(other.Fd(), LOCK_EX | LOCK_NB) == 0);
         // Another program holds COM3: a shell that locks it and becomes `sleep`.
-        ChildProcess holder("/bin/sh", {"-c", "exec 3<>'" + m_ports->PathOf(3) +
-                                                  "' && flock -n 3 && echo ready && exec sleep 30"});
+        ChildProcess holder("/bin/sh",
+                            {"-c", "exec 3<>'" + m_ports->PathOf(3) +
+                                       "' && flock -n 3 && echo ready && exec sleep 30"});
         QVERIFY(holder.Started() && !holder.Out().LineWith("ready").empty());
         QStringList items, info;
         Connect([&](CConnectDlg& dialog) {
@@ -410,17 +416,67 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600 地址:1"));
     }
 
-    void typedNameIsNeverUsed() {
+    // The port box offers its list only: typing picks an entry by its first letters and
+    // never makes a name of its own ("com1" once gave "端口错误" and eight failed opens).
+    void portListTakesNoTypedName() {
         m_ports->Add(4);
-        int indexAfterTyping = 0;
+        m_ports->Add(12);
+        QString picked;
         Connect([&](CConnectDlg& dialog) {
-            dialog.m_cbPort->lineEdit()->selectAll();
-            QTest::keyClicks(dialog.m_cbPort->lineEdit(), QStringLiteral("COM9"));
-            indexAfterTyping = dialog.m_cbPort->currentIndex();
-            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+            QVERIFY(!dialog.m_cbPort->isEditable());
+            dialog.m_cbPort->setFocus();
+            QTest::keyClicks(dialog.m_cbPort, QStringLiteral("com4"));
+            picked = dialog.m_cbPort->currentText();
         });
-        QCOMPARE(indexAfterTyping, -1);
-        QCOMPARE(Status(), QStringLiteral("端口错误"));
+        QCOMPARE(picked, QStringLiteral("COM4"));
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM4 波特率:9600 地址:1"));
+    }
+
+    // A network address is taken from its own box, on Enter too; a port chosen in the list
+    // afterwards wins over the address remembered.
+    void addressBoxTakesEnterAndTheListWins_data() {
+        QTest::addColumn<int>("how"); // 0 Enter in the address box, 1 Down in the list, 2 a click
+        QTest::newRow("Enter in the address box") << 0;
+        QTest::newRow("arrow key in the list") << 1;
+        QTest::newRow("click in the list") << 2;
+    }
+    void addressBoxTakesEnterAndTheListWins() {
+        QFETCH(int, how);
+        m_ports->Add(1);
+        m_ports->Add(2);
+        RememberPort(QStringLiteral("tcp://127.0.0.1:1"));
+        const MessageRecorder messages;
+        bool endedByEnter = false;
+        Connect([&](CConnectDlg& dialog) {
+            QCOMPARE(dialog.m_cbAddress->currentText(), QStringLiteral("tcp://127.0.0.1:1"));
+            if (how == 0) {
+                dialog.m_cbAddress->setFocus();
+                QTest::keyClick(dialog.m_cbAddress->lineEdit(), Qt::Key_Return);
+                endedByEnter = !dialog.isVisible();
+                return;
+            }
+            if (how == 1) {
+                dialog.m_cbPort->setFocus();
+                QTest::keyClick(dialog.m_cbPort, Qt::Key_Down);
+            } else {
+                dialog.m_cbPort->showPopup();
+                QAbstractItemView* list = dialog.m_cbPort->view();
+                const QModelIndex first = list->model()->index(0, 0);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(first).center());
+            }
+            QCOMPARE(dialog.m_cbAddress->currentText(), QString());
+        });
+        if (how == 0) {
+            QVERIFY(endedByEnter);
+            QCOMPARE(Status(), QStringLiteral("端口错误"));
+            QCOMPARE(messages.texts.size(), 1);
+            QVERIFY(messages.texts.front().startsWith(QStringLiteral("无法连接 127.0.0.1:1")));
+            return;
+        }
+        QCOMPARE(
+            Status(),
+            QStringLiteral("已连接 端口:%1 波特率:9600 地址:1").arg(how == 1 ? "COM2" : "COM1"));
     }
 
     // The status tells the truth: with the port closed it no longer reads "已连接".
@@ -438,10 +494,9 @@ private slots:
 
     void closingWithNoPortOpenChangesNothing() {
         m_ports->Add(1);
-        Connect([](CConnectDlg& dialog) {
-            // No port by that name, and typed names are never used: "端口错误".
-            dialog.m_cbPort->lineEdit()->selectAll();
-            QTest::keyClicks(dialog.m_cbPort->lineEdit(), QStringLiteral("COM9"));
+        Connect([this](CConnectDlg&) {
+            // Gone while the dialog showed: "端口错误".
+            std::filesystem::remove(m_ports->Dir() / "COM1");
         });
         QCOMPARE(Status(), QStringLiteral("端口错误"));
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
@@ -457,14 +512,17 @@ private slots:
         const MessageRecorder messages;
         Connect();
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         QCOMPARE(Status(), QStringLiteral("未连接"));
         QVERIFY(!g_hPort);
         QCOMPARE(device.Frames().size(), std::size_t{1});
     }
 
     // Both settings dialogs, opened from the main window: the lost line is told instead of
-    // "设置失败：没有收到有效应答，请检查接线后重试" or "读取失败：没有收到有效应答，请检查接线后重试", and the window behind shows "未连接" from then on.
+    // "设置失败：没有收到有效应答，请检查接线后重试" or
+    // "读取失败：没有收到有效应答，请检查接线后重试", and the window behind shows "未连接" from
+    // then on.
     void lineLostInASettingsDialog_data() {
         QTest::addColumn<int>("opener");
         QTest::addColumn<int>("exchange");
@@ -496,7 +554,8 @@ private slots:
         QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
         QVERIFY(driver.Seen());
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口", "请连接设备：先打开串口"}));
+        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口",
+                                              "请连接设备：先打开串口"}));
         QCOMPARE(statusMeanwhile, QStringLiteral("未连接"));
         QVERIFY(!portMeanwhile);
         QCOMPARE(Status(), QStringLiteral("未连接"));

@@ -9,8 +9,9 @@
 #include "app/voice_ctl_dlg.h"
 #include "controls/skin_button.h"
 #include "res/dialog_102.h"
-#include "settings/channel_set_dlg.h"
 #include "res/dialog_129.h"
+#include "res/dialog_130.h"
+#include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
 #include "tests/app/app_fixture.h"
 #include "ui/template_combo.h"
@@ -104,7 +105,8 @@ QList<Room> ComboItemRooms(QComboBox* box) {
     const QAbstractItemView* list = box->view();
     QList<Room> rooms;
     for (int item = 0; item < box->count(); ++item)
-        rooms.append({box->itemText(item), list->sizeHintForIndex(box->model()->index(item, 0)).width(),
+        rooms.append({box->itemText(item),
+                      list->sizeHintForIndex(box->model()->index(item, 0)).width(),
                       list->viewport()->width(), 0, 0});
     box->hidePopup();
     return rooms;
@@ -179,6 +181,8 @@ private slots:
     void templateTextsFit();
     void cutComboTextsAreReadable_data();
     void cutComboTextsAreReadable();
+    void closedBoxesShowTheirChoiceWhole_data();
+    void closedBoxesShowTheirChoiceWhole();
     void windowTextsFit_data();
     void windowTextsFit();
 
@@ -275,6 +279,38 @@ void TextFitTest::cutComboTextsAreReadable() {
         QVERIFY(cut >= 2);
 }
 
+// The list-only boxes show every choice whole, unclipped.
+void TextFitTest::closedBoxesShowTheirChoiceWhole_data() {
+    AddLanguageColumn();
+    QTest::addColumn<DialogMaker>("make");
+    QTest::addColumn<int>("box");
+    for (const bool english : {false, true}) {
+        const char* language = english ? "en" : "zh";
+        QTest::addRow("%s protocol", language)
+            << english << DialogMaker([] { return std::make_unique<CVoiceCtlDlg>(); })
+            << IDC_PROTOCOL;
+    }
+}
+
+void TextFitTest::closedBoxesShowTheirChoiceWhole() {
+    QFETCH(bool, english);
+    QFETCH(DialogMaker, make);
+    QFETCH(int, box);
+    const auto translation = Translation(english);
+    const std::unique_ptr<TemplateDialog> dialog = make();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* combo = qobject_cast<TemplateCombo*>(dialog->Control(box));
+    for (int item = 0; item < combo->count(); ++item) {
+        combo->setCurrentIndex(item);
+        QVERIFY2(combo->ShowsWholeText(),
+                 qPrintable(QStringLiteral("'%1' is cut: %2 px in %3")
+                                .arg(combo->itemText(item))
+                                .arg(Advance(combo, combo->itemText(item)))
+                                .arg(FieldWidth(combo) - 2 * kLineEditTextMargin)));
+    }
+}
+
 // A shown text: sources translated and joined, each with its arguments.
 struct ShownText {
     QString source;
@@ -296,8 +332,11 @@ void TextFitTest::windowTextsFit_data() {
         {"connected, address not read",
          {{"已连接 端口:%1 波特率:%2", {port, rate}}, {" 地址:%1？", {id}}}},
         {"connected, line echoes",
-         {{"已连接 端口:%1 波特率:%2", {port, QStringLiteral("19200")}}, {" 地址:%1", {QStringLiteral("1")}}, {"（回显）", {}}}},
-        {"no device", {{"未找到设备 端口:%1 已试7种波特率 停在%2", {port, QStringLiteral("9600")}}}},
+         {{"已连接 端口:%1 波特率:%2", {port, QStringLiteral("19200")}},
+          {" 地址:%1", {QStringLiteral("1")}},
+          {"（回显）", {}}}},
+        {"no device",
+         {{"未找到设备 端口:%1 已试7种波特率 停在%2", {port, QStringLiteral("9600")}}}},
         {"port error", {{"端口错误", {}}}},
         {"not connected", {{"未连接", {}}}},
         {"no reply", {{"无应答：请检查接线和设备电源", {}}}},

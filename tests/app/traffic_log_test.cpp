@@ -202,6 +202,28 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // A line longer than the view brings up the horizontal scroll bar, which takes room
+    // from the view: the view still follows the new lines.
+    void followsTheEndPastALongLine() {
+        CTrafficLogWnd& log = *m_window->TrafficLog();
+        m_window->ShowTrafficLogAction()->trigger();
+        QScrollBar* bar = log.m_editLog->verticalScrollBar();
+        for (int n = 0; n < 100; ++n)
+            m_window->TrafficRecords().Record(Numbered(n));
+        QCoreApplication::processEvents();
+        QVERIFY(!log.m_editLog->horizontalScrollBar()->isVisible());
+        TrafficRecord wide = Numbered(100);
+        wide.bytes.assign(400, 0x55);
+        m_window->TrafficRecords().Record(wide);
+        QTRY_VERIFY(log.m_editLog->horizontalScrollBar()->isVisible());
+        QCOMPARE(bar->value(), bar->maximum());
+        for (int n = 101; n < 110; ++n) {
+            m_window->TrafficRecords().Record(Numbered(n));
+            QCoreApplication::processEvents();
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+    }
+
     void copiesTheSelectionOrAll() {
         CTrafficLogWnd& log = *m_window->TrafficLog();
         for (int n = 0; n < 3; ++n)

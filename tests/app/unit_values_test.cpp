@@ -128,8 +128,7 @@ private slots:
         QVERIFY(driver.Seen());
         QCOMPARE(note,
                  QStringLiteral("未能读取设备的配置：显示的是默认值。请检查接线后按“读取”。"));
-        QCOMPARE(messages.questions,
-                 QStringList{"设备的配置尚未读取，仍要写入界面上的值吗？"});
+        QCOMPARE(messages.questions, QStringList{"设备的配置尚未读取，仍要写入界面上的值吗？"});
         if (!answer) {
             QCOMPARE(messages.texts, QStringList{});
             QVERIFY(!device.WaitForFrames(framesBeforeWrite + 1, 200ms));

@@ -1,8 +1,8 @@
 // The per-channel settings dialog against a simulated device.
 
-#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
+#include "tests/support/dialog_state.h"
 
 #include "protocol/commands.h"
 #include "protocol/plain_frame.h"
@@ -285,12 +285,14 @@ void ChannelSetDlgTest::readShowsStoredBlock_data() {
     QTest::newRow("both play bits on input 1")
         << QByteArray("B8 01 00 80 00 80 00")
         << QList<InputView>{{1, 0, false, false, kPlayItems + QStringList{"抢先+不采样（未知）"},
-                             "抢先+不采样（未知）"}} << "9600 BPS"
+                             "抢先+不采样（未知）"}}
+        << "9600 BPS"
         << "1" << off;
     QTest::newRow("input 9 open loop with stop, queue")
         << QByteArray("B8 01 00 00 00 00 00 00 80 00 00 00 00 30")
         << QList<InputView>{{9, 3, true, true, kLoopPlayItems + QStringList{"队列播放（未列出）"},
-                             "队列播放（未列出）"}} << "9600 BPS"
+                             "队列播放（未列出）"}}
+        << "9600 BPS"
         << "1" << off;
     QTest::newRow("stop bit on an input that does not offer it")
         << QByteArray("B8 01 00 00 00 00 00 01 00 00 00 00 00 00 00 40 00 00 00 00")
@@ -317,8 +319,9 @@ void ChannelSetDlgTest::readShowsStoredBlock() {
     Channel c;
 
     c.Read();
-    QCOMPARE(sim.Messages(), IsUnifiedBlock(SealedBlock(fields.constData())) ? QStringList{}
-                                                                            : QStringList{"读取完成"});
+    QCOMPARE(sim.Messages(), IsUnifiedBlock(SealedBlock(fields.constData()))
+                                 ? QStringList{}
+                                 : QStringList{"读取完成"});
     QVERIFY(sim.Device().WaitForFrames(1, 2s));
     QCOMPARE(sim.Device().Frames().front().bytes, HexBytes("F0 00 05 02 F7"));
     QCOMPARE(ShownInputs(c), ExpectedInputs(inputs));

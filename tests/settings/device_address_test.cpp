@@ -2,9 +2,9 @@
 // write that the unit answered changes it. Closing a dialog, however, changes nothing, and
 // Enter in a dialog keeps it open with its edits.
 
-#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
+#include "tests/support/dialog_state.h"
 
 #include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
@@ -55,7 +55,8 @@ struct Unit {
 void AddBothKinds(const char* name, const Unit& unit, const Visit& visit, int address,
                   const QString& reminder) {
     for (SettingsKind kind : kBothKinds)
-        QTest::addRow("%s, %s", KindName(kind), name) << kind << unit << visit << address << reminder;
+        QTest::addRow("%s, %s", KindName(kind), name)
+            << kind << unit << visit << address << reminder;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Both settings dialogs: what they share at opening, failed exchanges, no open port, and
 // configurations that make the round trip through the device.
 
-#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
+#include "tests/support/dialog_state.h"
 
 #include "link/serial_port.h"
 #include "protocol/plain_frame.h"
@@ -139,17 +139,25 @@ void SettingsExchangeTest::failedExchangeChangesNoControl_data() {
 
     AddBothKinds("read, frame sum wrong", Button::Read, {.corruptChecksum = true}, false,
                  "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("read, block sum wrong", Button::Read, {}, true, "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("read, no reply", Button::Read, {.silent = true}, false, "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("read, short reply", Button::Read, {.truncateTo = 25}, false, "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("read, stray byte first", Button::Read, {.strayBytes = 1}, false, "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("write, no reply", Button::Write, {.silent = true}, false, "设置失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, block sum wrong", Button::Read, {}, true,
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, no reply", Button::Read, {.silent = true}, false,
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, short reply", Button::Read, {.truncateTo = 25}, false,
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, stray byte first", Button::Read, {.strayBytes = 1}, false,
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, no reply", Button::Write, {.silent = true}, false,
+                 "设置失败：没有收到有效应答，请检查接线后重试");
     AddBothKinds("write, reply sum wrong", Button::Write, {.corruptChecksum = true}, false,
                  "设置失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false, "设置失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, short reply", Button::Write, {.truncateTo = 5}, false,
+                 "设置失败：没有收到有效应答，请检查接线后重试");
     // Noise: the sums of all-zero bytes agree, yet no reply has such a header.
-    AddBothKinds("read, 26 zero bytes", Button::Read, {.zeroReply = true}, false, "读取失败：没有收到有效应答，请检查接线后重试");
-    AddBothKinds("write, 6 zero bytes", Button::Write, {.zeroReply = true}, false, "设置失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("read, 26 zero bytes", Button::Read, {.zeroReply = true}, false,
+                 "读取失败：没有收到有效应答，请检查接线后重试");
+    AddBothKinds("write, 6 zero bytes", Button::Write, {.zeroReply = true}, false,
+                 "设置失败：没有收到有效应答，请检查接线后重试");
 }
 
 void SettingsExchangeTest::failedExchangeChangesNoControl() {
@@ -194,7 +202,8 @@ void SettingsExchangeTest::writeTheUnitDoesNotKeepFails_data() {
                                  << QStringLiteral("设置失败：读回的设备ID、485通讯与写入的不同");
 }
 
-// The write is acknowledged, but the block read back is another: no "设置成功：语音控制器断电重启后生效".
+// The write is acknowledged, but the block read back is another: no
+// "设置成功：语音控制器断电重启后生效".
 void SettingsExchangeTest::writeTheUnitDoesNotKeepFails() {
     QFETCH(SettingsKind, kind);
     QFETCH(QString, message);
@@ -331,7 +340,8 @@ void SettingsExchangeTest::strayByteFailsNoLaterExchange() {
     QVERIFY(sim.Device().WaitForFrames(3, 2s));
     const Bytes written = sim.Device().Frames()[1].bytes; // then its read-back
     Click(kind, *dialog, Button::Read);
-    QCOMPARE(sim.Messages(), (QStringList{"读取完成", "设置成功：语音控制器断电重启后生效", "读取完成"}));
+    QCOMPARE(sim.Messages(),
+             (QStringList{"读取完成", "设置成功：语音控制器断电重启后生效", "读取完成"}));
     const ConfigBlock stored = sim.Device().StoredConfig();
     QCOMPARE(Bytes(stored.bytes.begin(), stored.bytes.end()),
              Bytes(written.begin() + kPlainHeaderSize, written.end() - 1));

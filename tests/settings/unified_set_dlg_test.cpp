@@ -1,8 +1,8 @@
 // The unified settings dialog against a simulated device.
 
-#include "tests/support/dialog_state.h"
 #include "settings_kind.h"
 #include "simulated_port.h"
+#include "tests/support/dialog_state.h"
 
 #include "protocol/commands.h"
 #include "protocol/plain_frame.h"
