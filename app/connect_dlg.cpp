@@ -4,7 +4,6 @@
 #include "link/com_names.h"
 #include "link/network_name.h"
 #include "link/port_description.h"
-#include "link/port_holder.h"
 #include "link/serial_port.h"
 #include "res/dialog_131.h"
 #include "ui/info_line.h"
@@ -179,10 +178,10 @@ QString CConnectDlg::AccessText(const PortDescription& port) {
             .arg(name, path, ToQString(port.owner), ToQString(port.group),
                  QStringLiteral("%1").arg(port.mode, 4, 8, QLatin1Char('0')));
     case PortState::Busy:
-        if (const std::optional<PortHolder> holder = FindPortHolder(port.path))
+        if (port.holder)
             return tr("%1 (%2) 正被其他程序占用：%3 (%4)")
-                .arg(name, path, ToQString(holder->name))
-                .arg(holder->pid);
+                .arg(name, path, ToQString(port.holder->name))
+                .arg(port.holder->pid);
         return tr("%1 (%2) 正被其他程序占用").arg(name, path);
     case PortState::HeldHere:
         return tr("%1 已由本程序打开，请先关闭串口").arg(name);

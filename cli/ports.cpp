@@ -95,6 +95,9 @@ std::string PortStateText(const PortDescription& port) {
         return "no permission (" + port.owner + ":" + port.group + " " + ModeText(port.mode) +
                "): an administrator must grant access (a udev rule)";
     case PortState::Busy:
+        if (port.holder)
+            return "busy: held by " + port.holder->name + " (" + std::to_string(port.holder->pid) +
+                   ")";
         return "busy: held by another program";
     case PortState::HeldHere:
         return "held by this program";
@@ -183,7 +186,10 @@ int ListPorts(bool json) {
                             {"target", Nullable(port.target)},
                             {"product", Nullable(port.product)},
                             {"state", StateName(port.state)},
-                            {"reason", PortStateText(port)}});
+                            {"reason", PortStateText(port)},
+                            {"holder", port.holder ? Json{{"program", port.holder->name},
+                                                          {"pid", port.holder->pid}}
+                                                   : Json()}});
         PrintJson({{"ports", list}});
         return kExitDone;
     }

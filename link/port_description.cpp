@@ -28,6 +28,8 @@ PortDescription Describe(std::string name, std::string path) {
         break;
     case PortAccess::Busy:
         port.state = HeldByThisProcess(port.path) ? PortState::HeldHere : PortState::Busy;
+        if (port.state == PortState::Busy)
+            port.holder = FindPortHolder(port.path);
         break;
     case PortAccess::Failed:
         port.state = PortState::Failed;

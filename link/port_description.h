@@ -3,6 +3,9 @@
 // be opened, why and what would help. The port dialog and zarqctl word it each in their own
 // language.
 
+#include "link/port_holder.h"
+
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -37,6 +40,8 @@ struct PortDescription {
     std::string owner;
     std::string group;
     mode_t mode = 0;
+    // The program that holds a Busy port, where the system shows it.
+    std::optional<PortHolder> holder;
 };
 
 // COMn, mapped as the serial link maps it.

@@ -188,7 +188,7 @@ TEST_F(ZarqctlTest, PortHeldElsewhereCannotBeOpened) {
         const ChildResult result = Zarqctl(args);
         EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(result);
         EXPECT_TRUE(IsOneErrorLine(result.err)) << result.err;
-        EXPECT_NE(result.err.find("busy: held by another program"), std::string::npos)
+        EXPECT_NE(result.err.find("busy: held by " + ThisProgram()), std::string::npos)
             << result.err;
     }
     EXPECT_TRUE(device.Frames().empty());
@@ -311,8 +311,8 @@ TEST_F(ZarqctlTest, WithoutPortAndNoneToOpenTheReasonsAreListed) {
     ASSERT_TRUE(other && flock(other.Fd(), LOCK_EX | LOCK_NB) == 0);
     const ChildResult busy = Zarqctl({"pause"});
     EXPECT_EQ(busy.exitStatus, 1) << ::testing::PrintToString(busy);
-    EXPECT_EQ(busy.err, "zarqctl: no port can be opened; COM2 busy: held by another program; "
-                        "name one with --port\n");
+    EXPECT_EQ(busy.err, "zarqctl: no port can be opened; COM2 busy: held by " + ThisProgram() +
+                            "; name one with --port\n");
 }
 
 } // namespace

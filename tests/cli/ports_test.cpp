@@ -42,7 +42,7 @@ TEST_F(ZarqctlTest, PortsListsEveryNameWithItsDeviceAndState) {
     };
     expect(0, "COM1   " + m_ports.PathOf(1) + " -> " + first.SlavePath(), "  available");
     expect(1, "COM2   " + m_ports.PathOf(2) + " -> " + held.SlavePath(),
-           "  busy: held by another program");
+           "  busy: held by " + ThisProgram());
     expect(2, "COM3   " + m_ports.PathOf(3) + " -> " + gone,
            "  invalid link: " + gone + " does not exist");
     expect(28, "COM29  " + m_ports.PathOf(29), "  not present");
@@ -56,8 +56,11 @@ TEST_F(ZarqctlTest, PortsListsEveryNameWithItsDeviceAndState) {
                                         {"target", first.SlavePath()},
                                         {"product", nullptr},
                                         {"state", "available"},
-                                        {"reason", "available"}}));
+                                        {"reason", "available"},
+                                        {"holder", nullptr}}));
     EXPECT_EQ(ports[1]["state"], "busy");
+    // The program that locked it, which is this test; the simulator has it open too.
+    EXPECT_EQ(ports[1]["holder"]["pid"], getpid());
     EXPECT_EQ(ports[2]["state"], "invalid-link");
     EXPECT_EQ(ports[3]["state"], "missing");
     EXPECT_TRUE(ports[3]["target"].is_null());

@@ -8,9 +8,11 @@
 #include "tests/support/simulated_ports.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 inline void PrintTo(const ChildResult& result, std::ostream* os) {
@@ -38,6 +40,14 @@ inline Bytes EchoTestFrame(Bytes request) {
 }
 
 // An error line: "zarqctl: ..." and nothing more.
+// "name (pid)" of this test program, as zarqctl names the holder of a port the test locked.
+inline std::string ThisProgram() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name + " (" + std::to_string(getpid()) + ")";
+}
+
 inline bool IsOneErrorLine(const std::string& text) {
     return text.rfind("zarqctl: ", 0) == 0 && text.find('\n') == text.size() - 1;
 }
