@@ -85,6 +85,10 @@ void CConnectDlg::FillPortList() {
     // The port used last when it is offered, else the first in the list.
     m_cbPort->setCurrentIndex(
         m_cbPort->count() > 0 ? std::max(0, m_cbPort->findText(RememberedPort())) : -1);
+    // An empty list says why: nothing is there by any of the names.
+    if (m_cbPort->count() == 0 && refused.isEmpty())
+        refused << tr("未找到串口：%1 都不存在。USB 串口适配器插好了吗？")
+                       .arg(QString::fromStdString(ComSearchText()));
     UpdateOkButton();
     m_accessLine->setText(refused.join(QLatin1Char('\n')));
     ShowSelectedDevice();

@@ -16,6 +16,10 @@ inline constexpr int kLastComPort = 29;
 // On Windows "\\.\COMn", the one form that opens COM10 and above.
 std::string ComDevicePath(int n);
 
+// Where the COM names lead, for telling why none was found: "/dev/ttyUSB0-9, /dev/ttyACM0-9,
+// /dev/ttyS0-8", "COM1-COM29 in DIR" with ORVANTIS_PORT_DIR, "COM1-COM29" on Windows.
+std::string ComSearchText();
+
 // The number n of "COMn" (1..29), or 0 when the name is no such port ("COM03", "COM30").
 int ComPortNumber(std::string_view name);
 

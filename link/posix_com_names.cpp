@@ -34,6 +34,21 @@ std::string ComDevicePath(int n) {
     return {};
 }
 
+std::string ComSearchText() {
+    const std::string names =
+        "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
+    if (const char* dir = std::getenv("ORVANTIS_PORT_DIR"); dir != nullptr)
+        return names + " in " + dir;
+    std::string text;
+    for (std::size_t i = 0; i < std::size(kFixedTable); ++i) {
+        const int last = i + 1 < std::size(kFixedTable) ? kFixedTable[i + 1].firstPort - 1
+                                                        : kLastComPort;
+        text += (i == 0 ? "" : ", ") + std::string(kFixedTable[i].prefix) + "0-" +
+                std::to_string(last - kFixedTable[i].firstPort);
+    }
+    return text;
+}
+
 std::string ResolvePortPath(std::string_view path) {
     if (PortNameOf(path) == path)
         return std::string(path);

@@ -15,6 +15,10 @@ std::string ComDevicePath(int n) {
     return WindowsDevicePath("COM" + std::to_string(n));
 }
 
+std::string ComSearchText() {
+    return "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
+}
+
 std::string ResolvePortPath(std::string_view path) {
     return std::string(path);
 }

@@ -229,6 +229,10 @@
         <source>端口应为 1 到 65535 之间的整数</source>
         <translation>The port must be a whole number from 1 to 65535.</translation>
     </message>
+    <message>
+        <source>未找到串口：%1 都不存在。USB 串口适配器插好了吗？</source>
+        <translation>No serial port found: none of %1 exists. Is the USB serial adapter plugged in?</translation>
+    </message>
 </context>
 <context>
     <name>CTrafficLogWnd</name>

@@ -418,6 +418,18 @@ private slots:
 
     // The port box offers its list only: typing picks an entry by its first letters and
     // never makes a name of its own ("com1" once gave "端口错误" and eight failed opens).
+    void emptyPortListSaysWhy() {
+        QStringList info;
+        Connect([&](CConnectDlg& dialog) {
+            info = InfoLines(dialog);
+            dialog.reject();
+        });
+        const QString why =
+            QStringLiteral("未找到串口：COM1-COM29 in %1 都不存在。USB 串口适配器插好了吗？")
+                .arg(QString::fromStdString(m_ports->Dir().string()));
+        QVERIFY2(info.contains(why), qPrintable(info.join('|')));
+    }
+
     void portListTakesNoTypedName() {
         m_ports->Add(4);
         m_ports->Add(12);

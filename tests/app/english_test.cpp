@@ -90,6 +90,8 @@ private slots:
     void portsNotOfferedAreExplainedInEnglish();
     void settingsMessagesAreEnglish_data();
     void settingsMessagesAreEnglish();
+    void readBackThatDiffersIsGoodEnglish_data();
+    void readBackThatDiffersIsGoodEnglish();
 
 private:
     std::unique_ptr<UiTranslation> m_translation;
@@ -272,6 +274,37 @@ void EnglishTest::settingsMessagesAreEnglish() {
     QTest::mouseClick(dialog.Button(button), Qt::LeftButton);
     QCOMPARE(messages.texts, QStringList{message});
     QCOMPARE(WithHan(ShownTexts(dialog)), QStringList{});
+}
+
+// Parts that differ are joined with "and", and one part takes "differs".
+void EnglishTest::readBackThatDiffersIsGoodEnglish_data() {
+    QTest::addColumn<QString>("typedId");
+    QTest::addColumn<bool>("rs485");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one part") << "7" << false
+                              << "Writing the settings failed: the device ID read back differs "
+                                 "from what was written.";
+    QTest::newRow("two parts") << "7" << true
+                               << "Writing the settings failed: the device ID and RS-485 read "
+                                  "back differ from what was written.";
+}
+
+void EnglishTest::readBackThatDiffersIsGoodEnglish() {
+    QFETCH(QString, typedId);
+    QFETCH(bool, rs485);
+    QFETCH(QString, message);
+    ZarqOptions options;
+    options.faults.forgetWrites = true;
+    m_ports->Add(1, options);
+    Connect();
+    const MessageRecorder messages;
+    CUnifiedSetDlg dialog(m_window.get());
+    dialog.ShowUnit();
+    dialog.show();
+    dialog.Edit(IDC_UNIFIED_DEV_ID)->setText(typedId);
+    dialog.Check(IDC_UNIFIED_485)->setChecked(rs485);
+    QTest::mouseClick(dialog.Button(IDC_UNIFIED_WRITE), Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList{message});
 }
 
 QTEST_MAIN(EnglishTest)

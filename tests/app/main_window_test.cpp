@@ -8,6 +8,7 @@
 #include "res/dialog_130.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/dialog_state.h"
+#include "ui/dialog_font.h"
 #include "ui/message_box.h"
 
 #include <QAction>
@@ -202,11 +203,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QMessageBox::Icon, icon);
         QString title, shownText, ok;
+        QStringList faces;
         int buttons = 0;
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         const ModalDriver driver([&](QDialog& shown) {
             auto& box = static_cast<QMessageBox&>(shown);
             title = box.windowTitle();
+            faces = box.font().families();
             shownText = box.text();
             buttons = box.buttons().size();
             shownIcon = box.icon();
@@ -219,8 +222,9 @@ private slots:
         QCOMPARE(shownText, text);
         QCOMPARE(buttons, 1);
         QCOMPARE(shownIcon, icon);
-        // The interface is Chinese, so is its button.
+        // The interface is Chinese, so is its button; the face is the dialogs' Song face.
         QCOMPARE(ok, QStringLiteral("确定"));
+        QCOMPARE(faces, DialogFont().families());
     }
 
     // "请连接设备：先打开串口" from the window itself and from each settings dialog, which stands
