@@ -41,8 +41,8 @@ std::string ComSearchText() {
         return names + " in " + dir;
     std::string text;
     for (std::size_t i = 0; i < std::size(kFixedTable); ++i) {
-        const int last = i + 1 < std::size(kFixedTable) ? kFixedTable[i + 1].firstPort - 1
-                                                        : kLastComPort;
+        const int last =
+            i + 1 < std::size(kFixedTable) ? kFixedTable[i + 1].firstPort - 1 : kLastComPort;
         text += (i == 0 ? "" : ", ") + std::string(kFixedTable[i].prefix) + "0-" +
                 std::to_string(last - kFixedTable[i].firstPort);
     }

@@ -108,7 +108,7 @@ bool CChannelSetDlg::IsOwnForm(const ConfigBlock& block) const {
 
 QString CChannelSetDlg::OtherFormNote() const {
     return tr("设备保存的是统一设置，各路显示的不是设备的设置。") +
-           QStringLiteral(" <a href=\"other\">%1</a>").arg(tr("打开统一设置"));
+           QStringLiteral("<br><a href=\"other\">%1</a>").arg(tr("打开统一设置"));
 }
 
 QString CChannelSetDlg::OtherFormQuestion() const {

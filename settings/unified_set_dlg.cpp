@@ -83,7 +83,7 @@ bool CUnifiedSetDlg::IsOwnForm(const ConfigBlock& block) const {
 
 QString CUnifiedSetDlg::OtherFormNote() const {
     return tr("设备保存的是分路设置，本窗口不能显示各路的设置。") +
-           QStringLiteral(" <a href=\"other\">%1</a>").arg(tr("打开分路设置"));
+           QStringLiteral("<br><a href=\"other\">%1</a>").arg(tr("打开分路设置"));
 }
 
 QString CUnifiedSetDlg::OtherFormQuestion() const {

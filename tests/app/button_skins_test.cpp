@@ -100,8 +100,7 @@ private slots:
         case Effect::DialogShown:
             QCOMPARE(dialogs.shown, count);
             // A settings dialog reads the unit as it opens; the port dialog sends nothing.
-            QCOMPARE(device.Frames().size(),
-                     std::size_t(button == IDC_OPEN_PORT ? 0 : count));
+            QCOMPARE(device.Frames().size(), std::size_t(button == IDC_OPEN_PORT ? 0 : count));
             break;
         case Effect::FrameSent: {
             QVERIFY(device.WaitForFrames(std::size_t(count), 2s));

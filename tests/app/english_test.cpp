@@ -208,9 +208,9 @@ void EnglishTest::failedSaveOfTheTrafficLogIsEnglish() {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("no-such-folder/traffic.txt"));
     QVERIFY(!m_window->TrafficLog()->SaveTo(path));
-    QCOMPARE(
-        messages.texts,
-        QStringList{QStringLiteral("Cannot save the traffic log: %1 cannot be created.").arg(path)});
+    QCOMPARE(messages.texts,
+             QStringList{
+                 QStringLiteral("Cannot save the traffic log: %1 cannot be created.").arg(path)});
 }
 
 void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {

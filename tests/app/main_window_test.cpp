@@ -128,11 +128,11 @@ private slots:
     // Tab follows the window as it is read: the top row, the segment field and its play
     // buttons, the command rows left to right, then the protocol and the request shown.
     void tabOrderFollowsTheLayout() {
-        const QList<int> expected{IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET,
-                                  IDC_SEGMENT,   IDC_PLAY,       IDC_LOOP_PLAY,   IDC_STOP_LOOP,
-                                  IDC_VOLUME_UP, IDC_VOLUME_DOWN, IDC_PREV,       IDC_NEXT,
-                                  IDC_PAUSE,     IDC_STOP,       IDC_485_ON,      IDC_485_OFF,
-                                  IDC_MP3_ON,    IDC_MP3_OFF,    IDC_SPARE1,      IDC_SPARE2,
+        const QList<int> expected{IDC_OPEN_PORT, IDC_CLOSE_PORT,  IDC_UNIFIED_SET, IDC_CHANNEL_SET,
+                                  IDC_SEGMENT,   IDC_PLAY,        IDC_LOOP_PLAY,   IDC_STOP_LOOP,
+                                  IDC_VOLUME_UP, IDC_VOLUME_DOWN, IDC_PREV,        IDC_NEXT,
+                                  IDC_PAUSE,     IDC_STOP,        IDC_485_ON,      IDC_485_OFF,
+                                  IDC_MP3_ON,    IDC_MP3_OFF,     IDC_SPARE1,      IDC_SPARE2,
                                   IDC_PROTOCOL,  IDC_SEND};
         QCOMPARE(TabOrder(*m_window), expected);
     }
@@ -300,8 +300,8 @@ private slots:
         });
         QCOMPARE(w.DoModal(), IDCANCEL);
         QCOMPARE(visibleAfterKey, !ends);
-        QCOMPARE(messages.texts, key == Qt::Key_Return ? QStringList{"请连接设备：先打开串口"}
-                                                       : QStringList{});
+        QCOMPARE(messages.texts,
+                 key == Qt::Key_Return ? QStringList{"请连接设备：先打开串口"} : QStringList{});
     }
 
     void closeItemEndsTheRun() {

@@ -39,7 +39,8 @@ private slots:
         const QString status = QStringLiteral("已连接 端口:%1 波特率:19200 地址:1").arg(name);
         QCOMPARE(m_window->Text(IDC_STATUS)->toolTip(), status);
         QVERIFY2(Status().endsWith(QStringLiteral(" 波特率:19200 地址:1")), qPrintable(Status()));
-        QVERIFY2(Status().startsWith(QStringLiteral("已连接 端口:rfc2217://")), qPrintable(Status()));
+        QVERIFY2(Status().startsWith(QStringLiteral("已连接 端口:rfc2217://")),
+                 qPrintable(Status()));
         QVERIFY(Status().contains(QChar(0x2026)));
         const QLabel* field = m_window->Text(IDC_STATUS);
         QVERIFY(field->fontMetrics().horizontalAdvance(Status()) <= field->width());
@@ -63,7 +64,8 @@ private slots:
         QVERIFY(server.Started());
         const QString name = QString::fromStdString(server.RawName());
         Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(name); });
-        QCOMPARE(m_window->m_strStatus, QStringLiteral("已连接 端口:%1 波特率:由服务器设定 地址:1").arg(name));
+        QCOMPARE(m_window->m_strStatus,
+                 QStringLiteral("已连接 端口:%1 波特率:由服务器设定 地址:1").arg(name));
         QCOMPARE(device.FrameCount(), std::size_t{2}); // the probe and the address read
 
         // Another rate written: done, and the server's rate must follow.

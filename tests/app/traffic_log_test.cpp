@@ -4,10 +4,10 @@
 #include "app/log_file_failure.h"
 #include "app/traffic_history.h"
 #include "app/traffic_log_wnd.h"
+#include "app/voice_ctl_dlg.h"
 #include "app/window_placement.h"
 #include "link/serial_port.h"
 #include "protocol/traffic_file.h"
-#include "app/voice_ctl_dlg.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
 #include "tests/app/app_fixture.h"
@@ -23,9 +23,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,7 +173,8 @@ private slots:
         device.SetFaults({.hangUp = true});
         const MessageRecorder messages;
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("串口已断开：请检查连接线，然后重新打开串口")});
         // After the scan's first rate and the address read.
         const QStringList lines = Lines(log).mid(5);
         QCOMPARE(lines.size(), 3);

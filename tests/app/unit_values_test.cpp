@@ -84,9 +84,11 @@ private slots:
             baud = dialog.Combo(f.baud)->currentText();
             devId = dialog.Edit(f.devId)->text();
             note = NoteOf(dialog);
+            SaveScreenshot(dialog, QStringLiteral("%1_read_as_opened").arg(f.name));
             dialog.Button(f.write)->click();
             dialog.close();
         });
+        SaveScreenshot(*m_window, QStringLiteral("main_window_connected"));
         QTest::mouseClick(m_window->Button(f.opener), Qt::LeftButton);
         QVERIFY(driver.Seen());
         QCOMPARE(baud, QStringLiteral("19200 BPS"));
@@ -153,6 +155,7 @@ private slots:
         std::unique_ptr<ModalDriver> second;
         const ModalDriver first([&](QDialog& shown) {
             firstNote = NoteOf(shown);
+            SaveScreenshot(shown, QStringLiteral("%1_other_form").arg(f.name));
             static_cast<TemplateDialog&>(shown).Button(f.write)->click();
             second = std::make_unique<ModalDriver>([&](QDialog& next) {
                 secondNote = NoteOf(next);

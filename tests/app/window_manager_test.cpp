@@ -40,10 +40,12 @@ xcb_atom_t Atom(const char* name) {
 
 QString AtomName(xcb_atom_t atom) {
     xcb_connection_t* c = Connection();
-    xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+    xcb_get_atom_name_reply_t* reply =
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
     QString name;
     if (reply)
-        name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+        name = QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                   xcb_get_atom_name_name_length(reply));
     std::free(reply);
     return name;
 }
@@ -87,18 +89,14 @@ private slots:
     // the corner); it can still be moved and closed.
     void fixedSizeWindowsOfferNoMaximize_data() {
         QTest::addColumn<WindowMaker>("make");
-        QTest::newRow("About box") << WindowMaker([](QWidget* owner) {
-            return std::make_unique<CAboutDlg>(QIcon(), owner);
-        });
-        QTest::newRow("port dialog") << WindowMaker([](QWidget* owner) {
-            return std::make_unique<CConnectDlg>(owner);
-        });
-        QTest::newRow("unified settings") << WindowMaker([](QWidget* owner) {
-            return std::make_unique<CUnifiedSetDlg>(owner);
-        });
-        QTest::newRow("per-channel settings") << WindowMaker([](QWidget* owner) {
-            return std::make_unique<CChannelSetDlg>(owner);
-        });
+        QTest::newRow("About box") << WindowMaker(
+            [](QWidget* owner) { return std::make_unique<CAboutDlg>(QIcon(), owner); });
+        QTest::newRow("port dialog")
+            << WindowMaker([](QWidget* owner) { return std::make_unique<CConnectDlg>(owner); });
+        QTest::newRow("unified settings")
+            << WindowMaker([](QWidget* owner) { return std::make_unique<CUnifiedSetDlg>(owner); });
+        QTest::newRow("per-channel settings")
+            << WindowMaker([](QWidget* owner) { return std::make_unique<CChannelSetDlg>(owner); });
     }
     void fixedSizeWindowsOfferNoMaximize() {
         QFETCH(WindowMaker, make);
@@ -156,9 +154,14 @@ private slots:
         const QRect frame = log.frameGeometry();
         const auto shown = [&] {
             return QStringLiteral("log %1,%2 %3x%4, main %5,%6 %7x%8")
-                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                .arg(m_window->frameGeometry().x()).arg(m_window->frameGeometry().y())
-                .arg(m_window->frameGeometry().width()).arg(m_window->frameGeometry().height());
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(m_window->frameGeometry().x())
+                .arg(m_window->frameGeometry().y())
+                .arg(m_window->frameGeometry().width())
+                .arg(m_window->frameGeometry().height());
         };
         QVERIFY2(available.contains(frame), qPrintable(shown()));
         QVERIFY2(!frame.intersects(m_window->frameGeometry()), qPrintable(shown()));
