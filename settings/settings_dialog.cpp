@@ -87,19 +87,26 @@ void SettingsDialog::ShowUnit() {
         return;
     }
     ConfigBlock block;
+    const ReadOutcome read = ReadUnitBlock(block);
+    if (read == ReadOutcome::LineLost)
+        return;
+    if (read == ReadOutcome::Failed) {
+        m_shown = Shown::ReadFailed;
+        SetNote(tr("未能读取设备的配置：显示的是默认值。请检查接线后按“读取”。"));
+        return;
+    }
+    ShowRead(block);
+}
+
+SettingsDialog::ReadOutcome SettingsDialog::ReadUnitBlock(ConfigBlock& block) {
     bool read = false;
     {
         const BusyCursor busy;
         read = ReadConfig(block);
     }
     if (CloseLostLine())
-        return;
-    if (!read) {
-        m_shown = Shown::ReadFailed;
-        SetNote(tr("未能读取设备的配置：显示的是默认值。请检查接线后按“读取”。"));
-        return;
-    }
-    ShowRead(block);
+        return ReadOutcome::LineLost;
+    return read ? ReadOutcome::Read : ReadOutcome::Failed;
 }
 
 void SettingsDialog::ShowUnitBlock(const ConfigBlock& block) {
@@ -228,14 +235,10 @@ void SettingsDialog::OnReadConfig() {
         return;
     }
     ConfigBlock block;
-    bool read = false;
-    {
-        const BusyCursor busy;
-        read = ReadConfig(block);
-    }
-    if (CloseLostLine())
+    const ReadOutcome read = ReadUnitBlock(block);
+    if (read == ReadOutcome::LineLost)
         return;
-    if (!read) {
+    if (read == ReadOutcome::Failed) {
         ShowMessage(this, MessageKind::Failure, tr("读取失败：没有收到有效应答，请检查接线后重试"));
         return;
     }

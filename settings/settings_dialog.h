@@ -106,6 +106,9 @@ private:
     // After an exchange: a lost line closes the port and is told once, in place of the
     // exchange's own outcome. True then.
     bool CloseLostLine();
+    // The configuration read with a busy cursor; a lost line is told and closed.
+    enum class ReadOutcome { Read, Failed, LineLost };
+    ReadOutcome ReadUnitBlock(ConfigBlock& block);
     // A read that came: the controls, the note and UnitRead.
     void ShowRead(const ConfigBlock& block);
     // Writing values that are not the unit's asks first; true to go on.

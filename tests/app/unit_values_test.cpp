@@ -51,15 +51,6 @@ public:
     ~QuestionAnswer() { SetQuestionSink({}); }
 };
 
-ConfigBlock Sealed(const char* fieldHex) {
-    const Bytes fields = HexBytes(fieldHex);
-    ConfigBlock block;
-    std::copy_n(fields.begin(), std::min(fields.size(), kConfigBlockSize - 1),
-                block.bytes.begin() + 1);
-    SealConfigBlock(block);
-    return block;
-}
-
 void AddForms() {
     QTest::addColumn<int>("form");
     for (int i = 0; i < 2; ++i)
@@ -75,7 +66,7 @@ private slots:
     void openingShowsTheUnit() {
         QFETCH(int, form);
         const Form& f = kForms[form];
-        ZarqDevice& device = ConnectTo(Sealed(f.storedFields), 19200);
+        ZarqDevice& device = ConnectTo(SealedBlock(f.storedFields), 19200);
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:19200 地址:5"));
         const MessageRecorder messages;
         QString baud, devId, note;
@@ -97,7 +88,7 @@ private slots:
         QCOMPARE(messages.questions, QStringList{});
         QCOMPARE(messages.texts, QStringList{"设置成功：语音控制器断电重启后生效"});
         // The write stored what was read: the unit's values, not the dialog's defaults.
-        QVERIFY(device.StoredConfig() == Sealed(f.storedFields));
+        QVERIFY(device.StoredConfig() == SealedBlock(f.storedFields));
     }
 
     void unreadValuesAreWrittenOnlyWhenAsked_data() {
@@ -112,7 +103,7 @@ private slots:
         QFETCH(int, form);
         QFETCH(bool, answer);
         const Form& f = kForms[form];
-        ZarqDevice& device = ConnectTo(Sealed(f.storedFields), 9600);
+        ZarqDevice& device = ConnectTo(SealedBlock(f.storedFields), 9600);
         device.SetFaults({.corruptChecksum = true});
         const MessageRecorder messages;
         const QuestionAnswer answering(answer);
@@ -147,7 +138,7 @@ private slots:
         QFETCH(int, form);
         const Form& f = kForms[form];
         const Form& other = kForms[1 - form];
-        ZarqDevice& device = ConnectTo(Sealed(f.otherFields), 19200);
+        ZarqDevice& device = ConnectTo(SealedBlock(f.otherFields), 19200);
         const MessageRecorder messages;
         const QuestionAnswer refusing(false);
         QString firstNote, secondNote, secondBaud;
@@ -197,7 +188,7 @@ private slots:
     // After a new ID is written the unit answers at the old one until its power cycle; then
     // at the new one, which a new connection finds.
     void newIdWaitsForThePowerCycle() {
-        ZarqDevice& device = ConnectTo(Sealed(kForms[0].storedFields), 19200);
+        ZarqDevice& device = ConnectTo(SealedBlock(kForms[0].storedFields), 19200);
         const MessageRecorder messages;
         const ModalDriver driver([&](QDialog& shown) {
             auto& dialog = static_cast<TemplateDialog&>(shown);

@@ -32,12 +32,3 @@ QStringList SimulatedPort::TakeMessages() {
     m_kinds.clear();
     return std::exchange(m_messages, {});
 }
-
-ConfigBlock SealedBlock(const char* fieldHex) {
-    const Bytes fields = HexBytes(fieldHex);
-    ConfigBlock block;
-    std::copy_n(fields.begin(), std::min(fields.size(), kConfigBlockSize - 1),
-                block.bytes.begin() + 1);
-    SealConfigBlock(block);
-    return block;
-}

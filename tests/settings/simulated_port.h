@@ -40,6 +40,3 @@ private:
     QStringList m_questions;
     bool m_ready = false;
 };
-
-// A block from its twenty field bytes (bytes 1..20) as hex text, sealed.
-ConfigBlock SealedBlock(const char* fieldHex);
