@@ -168,6 +168,12 @@ void CVoiceCtlDlg::SetupButtonSkins() {
         button->SetFlatLook(false, true);
         button->SetSeeThrough(false);
     }
+    // Among the ordinary buttons of its row, a black 3-D edge reads as the default button's
+    // frame, which Enter would press; "停止" is pressed by Enter only when it has the focus,
+    // as they are, and takes the dark grey of their frames for its edge.
+    QPalette stop = m_btnStop->palette();
+    stop.setColor(QPalette::Shadow, stop.color(QPalette::Dark));
+    m_btnStop->setPalette(stop);
 }
 
 void CVoiceCtlDlg::Take() {

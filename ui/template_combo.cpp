@@ -13,8 +13,8 @@ namespace {
 // QLineEdit keeps this many pixels between its contents' edge and its text on either side.
 constexpr int kLineEditTextMargin = 2;
 
-// The drop-down arrow of a list-only box, in pixels: as narrow as a Windows combo box's, so
-// that a box sized for Windows ("ModBus RTU" in 65 dialog units) shows its choice whole.
+// The drop-down arrow, in pixels: as narrow as a Windows combo box's, so that a box sized
+// for Windows ("ModBus RTU" in 65 dialog units) shows its choice whole.
 constexpr int kCompactArrowWidth = 12;
 
 class CompactComboStyle : public QProxyStyle {
@@ -50,6 +50,7 @@ QStyle* CompactStyle() {
 } // namespace
 
 TemplateCombo::TemplateCombo(QWidget* parent, bool sorted, Typing typing) : QComboBox(parent) {
+    setStyle(CompactStyle());
     connect(this, &QComboBox::currentIndexChanged, this, &TemplateCombo::ShowTextStart);
     if (typing == Typing::Field) {
         setEditable(true);
@@ -59,8 +60,6 @@ TemplateCombo::TemplateCombo(QWidget* parent, bool sorted, Typing typing) : QCom
         connect(lineEdit(), &QLineEdit::textEdited, this, &TemplateCombo::TrackTypedText);
         connect(lineEdit(), &QLineEdit::textChanged, this,
                 [this] { setToolTip(ShowsWholeText() ? QString() : currentText()); });
-    } else {
-        setStyle(CompactStyle());
     }
     if (sorted) {
         // Sorted as text, so "COM10" stands before "COM2".

@@ -204,6 +204,23 @@ private slots:
         QVERIFY(opaque > 0);
     }
 
+    // "停止" has no default-button look among its row: its outer edge is the dark grey of an
+    // ordinary frame, not black; the top row keeps its black edge.
+    void stopHasNoDefaultLook() {
+        ShowWindow();
+        m_window->Edit(IDC_SEGMENT)->setFocus();
+        const QImage shot = Shot(*m_window);
+        const auto corner = [&](int id) {
+            const QRect g = m_window->Control(id)->geometry();
+            return QColor(shot.pixel(g.bottomRight()));
+        };
+        const QPalette window = m_window->palette();
+        QCOMPARE(corner(IDC_STOP), QColor(window.color(QPalette::Dark).rgb()));
+        QVERIFY(corner(IDC_STOP) != QColor(window.color(QPalette::Shadow).rgb()));
+        QCOMPARE(corner(IDC_OPEN_PORT), QColor(window.color(QPalette::Shadow).rgb()));
+        QVERIFY(!m_window->m_btnStop->isDefault());
+    }
+
     void screenshot() {
         ShowWindow();
         SaveScreenshot(*m_window, QStringLiteral("main_window_button_skins"));

@@ -274,9 +274,9 @@ void TextFitTest::cutComboTextsAreReadable() {
             }
         }
     }
-    // The Chinese unified dialog cuts "二进制方式高位有效" and its sibling.
-    if (!english && dialog->Template().id == IDD_UNIFIED_SET)
-        QVERIFY(cut >= 2);
+    // The Chinese per-channel play boxes, 51 dialog units wide, cut "播放不采样".
+    if (!english && dialog->Template().id == IDD_CHANNEL_SET)
+        QVERIFY(cut >= 1);
 }
 
 // The list-only boxes show every choice whole, unclipped.

@@ -26,7 +26,8 @@ TEST_F(ZarqctlTest, PortsAreTheSystemsComDevices) {
                                          {"target", nullptr},
                                          {"product", nullptr},
                                          {"state", "available"},
-                                         {"reason", "available"}}));
+                                         {"reason", "available"},
+                                         {"holder", nullptr}}));
 }
 
 TEST_F(ZarqctlTest, PortAboveNineOpensByItsDevicePath) {
