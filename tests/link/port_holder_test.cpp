@@ -19,6 +19,11 @@ std::string HoldPortScript(const std::string& path) {
     return "exec 3<>'" + path + "' && flock -n 3 && echo ready && exec sleep 30";
 }
 
+// The same, but with the port only open, as the simulator behind a pseudo-terminal has it.
+std::string OpenPortScript(const std::string& path) {
+    return "exec 3<>'" + path + "' && echo ready && exec sleep 30";
+}
+
 // "ready" comes before the exec: the holder is `sleep` only once /proc says so.
 bool BecomesSleep(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -46,6 +51,22 @@ TEST_F(PortFixture, NamesTheProgramThatHoldsThePort) {
         EXPECT_EQ(found->name, "sleep");
         EXPECT_EQ(found->pid, holder.Pid());
     }
+}
+
+// Of two programs with the port open, the one that locked it holds it, whichever /proc lists
+// first.
+TEST_F(PortFixture, TheLockerIsTheHolder) {
+    ChildProcess opener("/bin/sh", {"-c", OpenPortScript(m_pty.SlavePath())});
+    ASSERT_TRUE(opener.Started());
+    ASSERT_NE(opener.Out().LineWith("ready"), "");
+    ASSERT_TRUE(BecomesSleep(opener.Pid()));
+    ChildProcess locker("/bin/sh", {"-c", HoldPortScript(m_pty.SlavePath())});
+    ASSERT_TRUE(locker.Started());
+    ASSERT_NE(locker.Out().LineWith("ready"), "");
+    ASSERT_TRUE(BecomesSleep(locker.Pid()));
+    const std::optional<PortHolder> found = FindPortHolder(m_pty.SlavePath());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, locker.Pid());
 }
 
 TEST_F(PortFixture, NoHolderForThisProcessOrWhatIsNoDevice) {
