@@ -7,11 +7,9 @@
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
-#include "res/dialog_102.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 
-#include <QLabel>
 #include <string>
 
 void CVoiceCtlDlg::OnOpenPort() {
@@ -88,6 +86,7 @@ void CVoiceCtlDlg::OnUnitRead(const ConfigBlock& block) {
     m_nDevAddr = stored;
     m_addressFromUnit = true;
     UpdateStatus();
+    update();
 }
 
 void CVoiceCtlDlg::OnUnitWritten(const ConfigBlock& block) {
@@ -102,9 +101,6 @@ void CVoiceCtlDlg::OnUnitWritten(const ConfigBlock& block) {
         m_pendingRate = rate;
     else
         m_pendingRate.reset();
-    // The unit answers at the ID it runs with, whatever was stored: that one was read (or
-    // written to) right now.
-    m_addressFromUnit = true;
     UpdateStatus();
     update();
 }
