@@ -68,7 +68,7 @@ private slots:
         });
         QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
         QVERIFY(driver.Seen());
-        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("已连接 端口:COM3 波特率:19200"));
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("已连接 端口:COM3 波特率:19200 地址:1"));
     }
 
     void pauseShowsItsReply() {
