@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <set>
 #include <span>
 #include <vector>
@@ -23,10 +24,27 @@ constexpr std::array<std::string_view, 7> kCommonFields{"form", "baud",  "device
 constexpr std::array<std::string_view, 3> kInputFields{"mode", "play", "stop_on_open"};
 constexpr std::array<std::string_view, 1> kChannelFields{"inputs"};
 
-// Text from the file as a message shows it: at most 40 bytes, cut before a character's
+// Text from the file as a message shows it, on one line: control characters written as
+// JSON writes them ("\n", "\u001b"), then at most 40 bytes, cut before a character's
 // continuation bytes, so that a huge token does not fill the message.
-std::string Cut(std::string text) {
+std::string Cut(std::string_view raw) {
     constexpr std::size_t kLongest = 40;
+    std::string text;
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            text += "\\n";
+        else if (c == '\t')
+            text += "\\t";
+        else if (c == '\r')
+            text += "\\r";
+        else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            text += escaped;
+        } else
+            text += c;
+    }
     if (text.size() <= kLongest)
         return text;
     std::size_t end = kLongest;
@@ -157,7 +175,7 @@ public:
 
 private:
     std::string Name(std::string_view key) const {
-        return "\"" + (m_path.empty() ? "" : m_path + ".") + Cut(std::string(key)) + "\"";
+        return "\"" + (m_path.empty() ? "" : m_path + ".") + Cut(key) + "\"";
     }
 
     const Json& m_object;
@@ -327,11 +345,10 @@ std::string WithoutTag(std::string_view what) {
     if (from == std::string::npos)
         return text;
     const std::size_t start = from + kLastRead.size();
-    const std::size_t end = text.find("'", start) == std::string::npos ? text.size()
-                                                                       : text.rfind('\'');
+    const std::size_t end =
+        text.find("'", start) == std::string::npos ? text.size() : text.rfind('\'');
     return text.substr(0, start) + Cut(text.substr(start, end - start)) + text.substr(end);
 }
-
 
 // Parses `text`; a key that an object holds twice would leave one of its values unread.
 std::optional<Json> ParseJson(std::string_view text, std::string& error) {

@@ -135,6 +135,17 @@ std::string Hex(const ConfigBlock& block) {
 }
 
 // A read-back that differs names the fields as config read prints them, not the bytes.
+// A field name with a line break or another control character is quoted as JSON writes it:
+// the refusal stays one line.
+TEST(ConfigJson, RefusalQuotesControlCharactersOnOneLine) {
+    std::string error;
+    EXPECT_FALSE(ConfigFromJsonText(R"({"form": "unified", "stop_on_op\n": false})", error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_NE(error.find(R"("stop_on_op\n")"), std::string::npos) << error;
+    EXPECT_FALSE(ConfigFromJsonText(R"({"a\u001b[2J": 1, "a\u001b[2J": 2})", error));
+    EXPECT_EQ(error, R"(field "a\u001b[2J" appears twice)");
+}
+
 TEST(ConfigJson, DifferenceNamesTheFields) {
     struct Case {
         ConfigBlock written;
