@@ -180,7 +180,7 @@ void CVoiceCtlDlg::Take() {
     m_strSend = Edit(IDC_SEND)->text();
     m_strReply = Text(IDC_REPLY)->text();
     m_strSegment = Edit(IDC_SEGMENT)->text();
-    m_strStatus = Text(IDC_STATUS)->text();
+    // The status field may show a shortened text; m_strStatus keeps the whole one.
 }
 
 // The segment field is the operator's: no exchange writes it back.
