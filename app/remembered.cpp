@@ -1,12 +1,16 @@
 #include "app/remembered.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
 const QString kPortKey = QStringLiteral("connection/port");
 const QString kAddressesKey = QStringLiteral("connection/addresses");
 const QString kProtocolKey = QStringLiteral("commands/protocol");
+const QString kSaveFolderKey = QStringLiteral("traffic/saveFolder");
 
 QSettings Store() {
     return QSettings(QStringLiteral("orvantis"), QStringLiteral("orvantis"));
@@ -43,4 +47,16 @@ int RememberedProtocol(int protocolCount) {
 
 void RememberProtocol(int index) {
     Store().setValue(kProtocolKey, index);
+}
+
+QString RememberedSaveFolder() {
+    const QString folder = Store().value(kSaveFolderKey).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void RememberSaveFolder(const QString& folder) {
+    Store().setValue(kSaveFolderKey, folder);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the window keeps between runs, in Qt's settings store (on Linux
 // $XDG_CONFIG_HOME/orvantis/orvantis.conf): the last port used, the last network addresses and
-// the protocol chosen.
+// the protocol chosen, the folder the traffic log was last saved in.
 
 #include <QString>
 #include <QStringList>
@@ -20,3 +20,9 @@ void RememberAddress(const QString& address);
 // any value that is no index of the box.
 int RememberedProtocol(int protocolCount);
 void RememberProtocol(int index);
+
+// The folder the traffic log was last saved in, while it exists; else the user's Documents
+// folder, or the home folder where there is none (the working folder of an installed
+// program is no place a user may write).
+QString RememberedSaveFolder();
+void RememberSaveFolder(const QString& folder);

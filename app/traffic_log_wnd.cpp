@@ -1,5 +1,7 @@
 #include "app/traffic_log_wnd.h"
 
+#include "app/remembered.h"
+
 #include "app/traffic_history.h"
 #include "app/window_placement.h"
 #include "protocol/traffic_line.h"
@@ -9,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -130,8 +133,9 @@ void CTrafficLogWnd::OnCopy() {
 }
 
 void CTrafficLogWnd::OnSave() {
-    auto* dialog =
-        new QFileDialog(this, tr("保存通信记录"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
+    // In the folder saved in last, else in Documents.
+    auto* dialog = new QFileDialog(this, tr("保存通信记录"), RememberedSaveFolder(),
+                                   tr("文本文件 (*.txt);;所有文件 (*)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
@@ -164,6 +168,7 @@ bool CTrafficLogWnd::SaveTo(const QString& path) {
                     tr("无法保存通信记录：写入 %1 失败").arg(shownPath));
         return false;
     }
+    RememberSaveFolder(QFileInfo(path).absolutePath());
     return true;
 }
 

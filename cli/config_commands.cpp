@@ -5,6 +5,7 @@
 #include "cli/config_json.h"
 #include "cli/output.h"
 #include "cli/ports.h"
+#include "cli/text_encoding.h"
 #include "link/host.h"
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
@@ -78,7 +79,10 @@ std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStat
         exitStatus = Fail(kExitUsage, "cannot read " + name + ": " + error);
         return std::nullopt;
     }
-    std::optional<ConfigBlock> block = ConfigFromJsonText(*text, error);
+    const std::optional<std::string> utf8 = TextAsUtf8(*text, error);
+    std::optional<ConfigBlock> block;
+    if (utf8)
+        block = ConfigFromJsonText(*utf8, error);
     if (!block)
         exitStatus = Fail(kExitUsage, name + ": " + error + "; nothing written");
     return block;

@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -253,6 +256,12 @@ private slots:
         QVERIFY(dialog != nullptr);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // In Documents the first time: the working folder of an installed program is no
+        // place a user may write.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+                 QDir(QFileInfo(documents).isDir() ? documents : QDir::homePath()).canonicalPath());
         const QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("traffic.txt"));
         dialog->selectFile(path);
@@ -262,6 +271,13 @@ private slots:
         const QStringList lines = Lines(log);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join(QLatin1Char('\n')) + "\n");
+
+        // The next save starts where this one went.
+        QTest::mouseClick(log.m_btnSave, Qt::LeftButton);
+        auto* next = log.findChild<QFileDialog*>();
+        QVERIFY(next != nullptr && next != dialog);
+        QCOMPARE(QDir(next->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        next->reject();
     }
 
     void aFailedSaveIsTold() {

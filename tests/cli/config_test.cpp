@@ -269,6 +269,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that is no regular file (a FIFO nobody writes, a terminal) is refused at once,
 // not read for ever.
+// A file as Windows PowerShell 5.1 writes `config read > site.json` (UTF-16LE with its mark),
+// or as Notepad saves it (UTF-8 with its mark): written as the same configuration.
+TEST_F(ZarqctlTest, WriteTakesTheFilesWindowsToolsWrite) {
+    ZarqOptions options;
+    options.storedConfig = UnifiedBlock();
+    m_ports.Add(1, options);
+    ZarqDevice& target = m_ports.Add(2);
+    const ChildResult read = Zarqctl({"--port", "COM1", "config", "read"});
+    ASSERT_EQ(read.exitStatus, 0) << ::testing::PrintToString(read);
+    std::string utf16le = "\xFF\xFE";
+    for (const char c : read.out) // the JSON zarqctl prints is ASCII
+        utf16le += std::string{c, '\0'};
+    for (const std::string& bytes : {utf16le, "\xEF\xBB\xBF" + read.out}) {
+        target.SetStoredConfig(PerChannelBlock());
+        const std::string file = (m_ports.Dir() / "site.json").string();
+        std::ofstream(file, std::ios::binary) << bytes;
+        const ChildResult write = Zarqctl({"--port", "COM2", "config", "write", file});
+        EXPECT_EQ(write.exitStatus, 0) << ::testing::PrintToString(write);
+        EXPECT_EQ(target.StoredConfig(), UnifiedBlock());
+    }
+}
+
 TEST_F(ZarqctlTest, WriteRefusesWhatIsNoRegularFile) {
     ZarqDevice& device = m_ports.Add(1);
     const std::filesystem::path fifo = m_ports.Dir() / "profile.json";
