@@ -1,7 +1,5 @@
 #include "app/language.h"
 
-#include <cstdlib>
-
 namespace {
 
 bool IsSet(const char* value) {
@@ -25,9 +23,11 @@ UiLanguage LanguageFromLocale(const char* lcAll, const char* lcMessages, const c
     return UiLanguage::English;
 }
 
-UiLanguage LanguageFromEnvironment() {
-    return LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                              std::getenv("LANG"));
+UiLanguage LanguageFromLangId(unsigned langId) {
+    // The primary language is the low ten bits; LANG_CHINESE is 0x04 for every territory.
+    constexpr unsigned kPrimaryLanguage = 0x3FF;
+    constexpr unsigned kChinese = 0x04;
+    return (langId & kPrimaryLanguage) == kChinese ? UiLanguage::Chinese : UiLanguage::English;
 }
 
 std::optional<UiLanguage> LanguageFromName(std::string_view name) {

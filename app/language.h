@@ -13,7 +13,12 @@ enum class UiLanguage { Chinese, English };
 // when none is set), English for every other language, which has no translation of its own.
 UiLanguage LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
 
-// LanguageFromLocale for this process's environment.
+// A Windows display language (a LANGID, as GetUserDefaultUILanguage gives it): Chinese for
+// every Chinese one (zh-CN, zh-TW, zh-HK, ...), English for every other.
+UiLanguage LanguageFromLangId(unsigned langId);
+
+// The language this process's user asked for: on Linux LanguageFromLocale of the
+// environment; on Windows, which sets no locale variables, the user's display language.
 UiLanguage LanguageFromEnvironment();
 
 // "zh" or "en", as --lang takes them; nothing for any other text.

@@ -67,6 +67,23 @@ private slots:
                  language);
     }
 
+    // Windows sets no locale variables: its display language decides there.
+    void windowsDisplayLanguageChoosesTheLanguage_data() {
+        QTest::addColumn<unsigned>("langId");
+        QTest::addColumn<UiLanguage>("language");
+        QTest::newRow("zh-CN") << 0x0804u << UiLanguage::Chinese;
+        QTest::newRow("zh-TW") << 0x0404u << UiLanguage::Chinese;
+        QTest::newRow("zh-HK") << 0x0C04u << UiLanguage::Chinese;
+        QTest::newRow("en-US") << 0x0409u << UiLanguage::English;
+        QTest::newRow("de-DE") << 0x0407u << UiLanguage::English;
+        QTest::newRow("ja-JP") << 0x0411u << UiLanguage::English;
+    }
+    void windowsDisplayLanguageChoosesTheLanguage() {
+        QFETCH(unsigned, langId);
+        QFETCH(UiLanguage, language);
+        QCOMPARE(LanguageFromLangId(langId), language);
+    }
+
     void languageNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<std::optional<UiLanguage>>("language");

@@ -1,6 +1,7 @@
 // The Windows side of the core that needs no device: COM names as the system has them, and
 // files under names outside the ANSI code page.
 
+#include "app/language.h"
 #include "link/com_names.h"
 #include "link/host.h"
 #include "link/port_description.h"
@@ -8,9 +9,11 @@
 #include "protocol/traffic_file.h"
 #include "protocol/traffic_log.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -80,7 +83,8 @@ protected:
         m_registered = true;
         const std::wstring friendly = L"USB-SERIAL CH340 (COM23)";
         ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(
-            m_devices, &m_device, SPDRP_FRIENDLYNAME, reinterpret_cast<const BYTE*>(friendly.c_str()),
+            m_devices, &m_device, SPDRP_FRIENDLYNAME,
+            reinterpret_cast<const BYTE*>(friendly.c_str()),
             static_cast<DWORD>((friendly.size() + 1) * sizeof(wchar_t))));
         const HKEY key = SetupDiCreateDevRegKeyW(m_devices, &m_device, DICS_FLAG_GLOBAL, 0,
                                                  DIREG_DEV, nullptr, nullptr);
@@ -138,6 +142,17 @@ TEST_F(ChineseFolder, FilesAreReadByTheirUtf8Name) {
     EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 3u);
     std::fclose(stream);
     EXPECT_STREQ(text, "{}\n");
+}
+
+// The display language decides, not a LANG that Wine (or a Unix-style shell) passes on: the
+// test runs with the locale that ORVANTIS_EXPECTED_LANGUAGE names and a LANG of the other.
+TEST(Language, FollowsTheDisplayLanguage) {
+    const char* expected = std::getenv("ORVANTIS_EXPECTED_LANGUAGE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run by the windows_language tests, with the locale set";
+    const std::optional<UiLanguage> language = LanguageFromName(expected);
+    ASSERT_TRUE(language) << expected;
+    EXPECT_EQ(LanguageFromEnvironment(), *language);
 }
 
 TEST(SystemErrors, AreTheSystemsWordsInOneLine) {

@@ -1,0 +1,7 @@
+#include "app/language.h"
+
+#include <windows.h>
+
+UiLanguage LanguageFromEnvironment() {
+    return LanguageFromLangId(GetUserDefaultUILanguage());
+}
