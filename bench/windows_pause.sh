@@ -16,18 +16,31 @@ linux=$build/bench/bench_pause_exchange
 windows=$build/windows-core/tests/windows/bench_pause_exchange.exe
 export ORVANTIS_PORT_DIR=$WINEPREFIX/../bench-ports
 mkdir -p "$ORVANTIS_PORT_DIR"
+# COM3, as the tests use: Wine gives the machine's own serial devices the first names and
+# re-points COM1 at /dev/ttyS0 when its services start, in the middle of a run.
+port=COM3
+sim=
+stop_sim() {
+  [ -z "$sim" ] || { kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; }
+  sim=
+}
+# The simulator goes with the script, however it ends.
+trap stop_sim EXIT
+trap 'exit 130' INT TERM
 for rate in 9600 115200; do
-  "$build/sim/zarq-sim" --link "$ORVANTIS_PORT_DIR/COM1" --rate "$rate" \
+  "$build/sim/zarq-sim" --link "$ORVANTIS_PORT_DIR/$port" --rate "$rate" \
     >"$ORVANTIS_PORT_DIR/sim.log" 2>&1 &
   sim=$!
-  until grep -q '^zarq-sim ready:' "$ORVANTIS_PORT_DIR/sim.log"; do sleep 0.1; done
-  ln -sfn "$ORVANTIS_PORT_DIR/COM1" "$WINEPREFIX/dosdevices/com1"
+  until grep -q '^zarq-sim ready:' "$ORVANTIS_PORT_DIR/sim.log"; do
+    kill -0 "$sim" 2>/dev/null || { cat "$ORVANTIS_PORT_DIR/sim.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  ln -sfn "$ORVANTIS_PORT_DIR/$port" "$WINEPREFIX/dosdevices/${port,,}"
   for round in $(seq 1 "$rounds"); do
-    "$linux" '\\.\COM1' "$rate" "$exchanges" | sed 's/^/linux /'
-    wine "$windows" '\\.\COM1' "$rate" "$exchanges" | sed 's/^/win32 /'
+    "$linux" "\\\\.\\$port" "$rate" "$exchanges" | sed 's/^/linux /'
+    wine "$windows" "\\\\.\\$port" "$rate" "$exchanges" | sed 's/^/win32 /'
   done >"$ORVANTIS_PORT_DIR/rounds.txt"
-  kill "$sim"
-  wait "$sim" || true
+  stop_sim
   cat "$ORVANTIS_PORT_DIR/rounds.txt"
   # Per protocol: the median of the rounds' medians for each link, and their ratio.
   for protocol in plain modbus; do
