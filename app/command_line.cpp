@@ -39,8 +39,8 @@ const std::array kOptions{
               }},
     OptionRow{{QStringLiteral("lang")},
               "The window's language: zh (Chinese) or en (English). Without it the locale "
-              "decides (LC_ALL, LC_MESSAGES, LANG): Chinese for zh* and the C locale, English "
-              "for any other.",
+              "decides (LC_ALL, LC_MESSAGES, LANG; on Windows the display language): Chinese "
+              "for zh* and the C locale, English for any other.",
               "zh|en",
               [](CommandLine& line, const QString& value) {
                   line.language = LanguageFromName(value.toStdString());
