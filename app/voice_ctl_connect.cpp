@@ -7,7 +7,8 @@
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
-#include "ui/busy_cursor.h"
+#include "protocol/exchange_length.h"
+#include "ui/device_exchange.h"
 #include "ui/message_box.h"
 
 #include <string>
@@ -23,11 +24,8 @@ void CVoiceCtlDlg::OnOpenPort() {
     if (network)
         RememberAddress(port);
     ScanResult result{};
-    {
-        const BusyCursor busy;
-        result =
-            ScanDeviceRate(network ? port.toStdString() : WindowsDevicePath(port.toStdString()));
-    }
+    const std::string path = network ? port.toStdString() : WindowsDevicePath(port.toStdString());
+    RunDeviceExchange(this, ExchangeLength::MayBeLong, [&] { result = ScanDeviceRate(path); });
     m_portName = port;
     m_portRate = result.rate;
     m_rateSetByServer = result.rateSetByServer;
@@ -65,10 +63,8 @@ void CVoiceCtlDlg::ReadUnitAddress() {
     // address 0 as the settings dialogs do.
     ConfigBlock block;
     bool read = false;
-    {
-        const BusyCursor busy;
-        read = ReadConfig(block);
-    }
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()),
+                      [&] { read = ReadConfig(block); });
     if (PortLineLost()) {
         CloseLostLine();
         return;
@@ -140,7 +136,8 @@ void CVoiceCtlDlg::OnClosePort() {
     // With no port open there is nothing to close, and the status stays as it was.
     if (!g_hPort)
         return;
-    ClosePort();
+    // A network port's close waits for the server to acknowledge the purge.
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()), [] { ClosePort(); });
     SetDisconnected();
 }
 

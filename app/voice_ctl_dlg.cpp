@@ -13,6 +13,7 @@
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
+#include "ui/device_exchange.h"
 #include "ui/resource_text.h"
 #include "ui/template_combo.h"
 
@@ -113,6 +114,7 @@ void CVoiceCtlDlg::OnInitDialog() {
     connect(Edit(IDC_SEGMENT), &QLineEdit::returnPressed, m_btnPlay, &QPushButton::click);
     // The request shown is the tool's, not the operator's to edit; it can still be copied.
     Edit(IDC_SEND)->setReadOnly(true);
+    SetBusyLine(this, Text(IDC_STATUS));
     SetTabOrder({IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET, IDC_SEGMENT,
                  IDC_PLAY,      IDC_LOOP_PLAY,  IDC_STOP_LOOP,   IDC_VOLUME_UP,   IDC_VOLUME_DOWN,
                  IDC_PREV,      IDC_NEXT,       IDC_PAUSE,       IDC_STOP,        IDC_485_ON,

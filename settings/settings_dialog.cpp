@@ -2,7 +2,8 @@
 
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
-#include "ui/busy_cursor.h"
+#include "protocol/exchange_length.h"
+#include "ui/device_exchange.h"
 #include "ui/info_line.h"
 #include "ui/message_box.h"
 
@@ -40,6 +41,7 @@ SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const Share
       m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId),
       m_noteArea(note), m_note(MakeInfoLine(this)) {
     m_note->setObjectName(QStringLiteral("unitNote"));
+    SetBusyLine(this, m_note);
     m_note->setTextFormat(Qt::RichText);
     connect(m_note, &QLabel::linkActivated, this, [this] { EndDialog(kOpenOtherForm); });
     // A click leaves the shown-as-read state: the box then toggles as every other does.
@@ -100,10 +102,8 @@ void SettingsDialog::ShowUnit() {
 
 SettingsDialog::ReadOutcome SettingsDialog::ReadUnitBlock(ConfigBlock& block) {
     bool read = false;
-    {
-        const BusyCursor busy;
-        read = ReadConfig(block);
-    }
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()),
+                      [&] { read = ReadConfig(block); });
     if (CloseLostLine())
         return ReadOutcome::LineLost;
     return read ? ReadOutcome::Read : ReadOutcome::Failed;
@@ -171,11 +171,10 @@ void SettingsDialog::OnWriteConfig() {
     ConfigBlock stored;
     ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
     bool leavesServerRate = false;
-    {
-        const BusyCursor busy;
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()), [&] {
         leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
-    }
+    });
     if (CloseLostLine())
         return;
     switch (outcome) {
