@@ -24,6 +24,8 @@ bool SendsOneNumber(CommandProtocol protocol, CommandPayload payload) {
 
 void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries,
                                      bool purgePlain) {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;

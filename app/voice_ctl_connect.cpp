@@ -14,6 +14,8 @@
 #include <string>
 
 void CVoiceCtlDlg::OnOpenPort() {
+    if (DeviceExchangeRunning())
+        return;
     CConnectDlg dialog(this);
     if (dialog.DoModal() != 1)
         return;
@@ -133,6 +135,8 @@ void CVoiceCtlDlg::UpdateStatus() {
 }
 
 void CVoiceCtlDlg::OnClosePort() {
+    if (DeviceExchangeRunning())
+        return;
     // With no port open there is nothing to close, and the status stays as it was.
     if (!g_hPort)
         return;

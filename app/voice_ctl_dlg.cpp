@@ -238,6 +238,8 @@ void CVoiceCtlDlg::OnChannelSettings() {
 }
 
 void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read) {
+    if (DeviceExchangeRunning())
+        return;
     std::optional<ConfigBlock> otherForm;
     {
         std::unique_ptr<SettingsDialog> dialog;

@@ -141,6 +141,8 @@ bool SettingsDialog::ConfirmWrite() {
 }
 
 void SettingsDialog::OnWriteConfig() {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;
@@ -229,6 +231,8 @@ QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
 }
 
 void SettingsDialog::OnReadConfig() {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;

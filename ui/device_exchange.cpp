@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kBusyLineProperty = "orvantisBusyLine";
 
+bool g_exchangeRunning = false;
+
 bool IsOperatorInput(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -145,10 +147,16 @@ void RunOnWorker(QWidget* window, const std::function<void()>& exchange) {
 void RunDeviceExchange(QWidget* window, ExchangeLength length,
                        const std::function<void()>& exchange) {
     const BusyCursor busy;
+    g_exchangeRunning = true;
     if (length == ExchangeLength::Short)
         exchange();
     else
         RunOnWorker(window, exchange);
+    g_exchangeRunning = false;
+}
+
+bool DeviceExchangeRunning() {
+    return g_exchangeRunning;
 }
 
 void SetBusyLine(QWidget* window, QLabel* line) {

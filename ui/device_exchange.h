@@ -29,6 +29,10 @@ constexpr ExchangeLength ExchangeLengthFor(bool mayTakeLong) {
 void RunDeviceExchange(QWidget* window, ExchangeLength length,
                        const std::function<void()>& exchange);
 
+// True while an exchange runs. What starts one returns at once then: a press by code or by
+// an assistive tool reaches a control whatever input is held.
+bool DeviceExchangeRunning();
+
 // The label in which `window` tells that it waits; what it showed comes back after the wait.
 // A wait for a window not shown yet is told in the nearest shown window it belongs to.
 void SetBusyLine(QWidget* window, QLabel* line);

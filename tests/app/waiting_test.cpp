@@ -168,7 +168,8 @@ private slots:
     }
 
     // "暂停" takes two round trips and more; a click on another command and a key typed
-    // into the segment field are dropped, and the reply is the one to the request.
+    // into the segment field are dropped, a press by code (as an assistive tool makes) sends
+    // nothing, and the reply is the one to the request.
     void aCommandLetsTheWindowLive() {
         SlowServer unit({});
         QVERIFY(unit.Ready());
@@ -179,6 +180,7 @@ private slots:
         const WaitWatch watch(Status(), [&] {
             QTest::mouseClick(m_window->Button(IDC_STOP), Qt::LeftButton);
             QTest::keyClick(m_window->Edit(IDC_SEGMENT), Qt::Key_5);
+            m_window->Button(IDC_NEXT)->click();
         });
 
         m_window->Button(IDC_PAUSE)->click();
@@ -225,7 +227,7 @@ private slots:
     }
 
     // The settings dialog reads as it opens, before it shows: the main window says that it
-    // waits. "读取" in the dialog: the dialog's note says so, and "设置" is not pressed.
+    // waits. "读取" in the dialog: the dialog's note says so, and "设置" does nothing.
     void theSettingsDialogWaitsToo() {
         SlowServer unit({});
         QVERIFY(unit.Ready());
@@ -238,14 +240,14 @@ private slots:
         const ModalDriver settings([&](QDialog& shown) {
             auto& dialog = static_cast<TemplateDialog&>(shown);
             auto* note = dialog.findChild<QLabel*>(QStringLiteral("unitNote"));
-            QSignalSpy writes(dialog.Button(IDC_UNIFIED_WRITE), &QPushButton::clicked);
-            const WaitWatch reading(
-                note, [&] { QTest::mouseClick(dialog.Button(IDC_UNIFIED_WRITE), Qt::LeftButton); });
+            const WaitWatch reading(note, [&] {
+                QTest::mouseClick(dialog.Button(IDC_UNIFIED_WRITE), Qt::LeftButton);
+                dialog.Button(IDC_UNIFIED_WRITE)->click();
+            });
             dialog.Button(IDC_UNIFIED_READ)->click();
             dialogTicks = reading.busyTicks;
             dialogPaints = reading.BusyPaints();
             noteAfter = note->text();
-            QCOMPARE(writes.count(), 0);
             shown.close();
         });
 
@@ -257,6 +259,7 @@ private slots:
         QVERIFY(dialogPaints > 0);
         QCOMPARE(noteAfter, QStringLiteral("显示的是从设备读取的配置。"));
         QCOMPARE(messages.texts, QStringList{QStringLiteral("读取完成")});
+        QCOMPARE(messages.questions, QStringList()); // "设置" asks first when it runs
     }
 
     // A local port's command stands still as it always did: it ends before any timer can
