@@ -59,10 +59,10 @@ bool ForeignCharacterDevice(HANDLE handle) {
 }
 
 // The console of the program that started this one (cmd, PowerShell), attached at first use;
-// nullptr when that program has none.
+// nullptr when that program has none. (Wine attaches a window program to it at its start.)
 HANDLE ParentConsole() {
     static const HANDLE console = []() -> HANDLE {
-        if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
             return nullptr;
         const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

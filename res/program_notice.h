@@ -4,6 +4,7 @@
 // all but the last.
 inline constexpr char kProgramNotice[] =
     "Copyright (C) 2026 The ORVANTIS developers\n"
-    "This program comes with ABSOLUTELY NO WARRANTY. It is free software: you are welcome to\n"
-    "redistribute and change it under the GNU General Public License, version 3 or (at your\n"
-    "option) any later version (GPL-3.0-or-later). Source code: https://orvantis.org";
+    "This program comes with ABSOLUTELY NO WARRANTY. It is free software: you are\n"
+    "welcome to redistribute and change it under the GNU General Public License,\n"
+    "version 3 or (at your option) any later version (GPL-3.0-or-later).\n"
+    "Source code: https://orvantis.org";
