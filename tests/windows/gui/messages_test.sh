@@ -26,7 +26,9 @@ fail() {
 }
 
 # box NAME STATUS PATTERN ARGS...: the box's report (title, button, text) matches PATTERN, an
-# extended regular expression over its lines joined by blanks.
+# extended regular expression over its lines joined by blanks. BUTTON is the button's text:
+# the display language's unless --lang chooses.
+button="(OK|确定)"
 box() {
   local name=$1 status=$2 pattern=$3
   shift 3
@@ -36,7 +38,7 @@ box() {
     fail "box $name: no report"
   elif ! grep -qx "exit $status" report.txt; then
     fail "box $name: not exit status $status" report.txt
-  elif ! tr '\n' ' ' <report.txt | grep -Eq -- "^title ORVANTIS button (OK|确定) text $pattern"; then
+  elif ! tr '\n' ' ' <report.txt | grep -Eq -- "^title ORVANTIS button $button text $pattern"; then
     fail "box $name: /$pattern/ not in the box" report.txt
   else
     echo "ok   box $name"
@@ -53,6 +55,10 @@ box "unknown option" 2 "Unknown option 'frobnicate'\." --frobnicate
 # The system's words for why, with their number (3: the path is not there).
 box "log that cannot be opened" 1 \
   "cannot open the log file 'C:\\\\无此文件夹\\\\通信.log': .* \(3\) exit 1" --log 'C:\无此文件夹\通信.log'
+
+# The button speaks the window's language.
+button=确定 box "--lang zh --help" 0 "Usage: orvantis " --lang zh --help
+button=OK box "--lang en --version" 0 "orvantis [0-9.]+ " --lang en --version
 
 # From a console: below the prompt that stands there, as cmd and PowerShell show it.
 rm -f report.txt
