@@ -4,6 +4,8 @@
 #include "link/host.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <windows.h>
@@ -85,6 +87,33 @@ QString OnItsOwnLine(HANDLE console, const QString& text) {
     return text;
 }
 
+// The text as the box shows it. The console's lines are broken for 80 columns of a fixed
+// font; the box wraps in its own font and width, so a paragraph becomes one line again: a
+// line indented deeper than an entry ("  --log <FILE>", "  ORVANTIS_PORT_DIR"), or one at
+// the margin that goes on in lower case or with an option, continues the line before. An
+// entry's name and its description, which the console sets in columns, are joined by ": ".
+QString BoxText(const QString& text) {
+    static const QRegularExpression column(QStringLiteral("^  (\\S.*?)  +(\\S)"));
+    QStringList lines;
+    bool continuable = false;
+    for (const QString& line : text.trimmed().split(u'\n')) {
+        const QString words = line.trimmed();
+        const qsizetype indent = words.isEmpty() ? 0 : line.indexOf(words.front());
+        const bool goesOn =
+            !words.isEmpty() &&
+            (indent > 2 || (indent == 0 && (words.front().isLower() ||
+                                            words.startsWith(QStringLiteral("--")))));
+        if (continuable && goesOn) {
+            lines.last() += u' ' + words;
+            continue;
+        }
+        QString shown = line;
+        lines.append(shown.replace(column, QStringLiteral("\\1: \\2")).trimmed());
+        continuable = !words.isEmpty();
+    }
+    return lines.join(u'\n');
+}
+
 // The box's button in the window's language, where Windows has that language.
 bool ShowBox(OutputKind kind, const QString& text, UiLanguage language) {
     const WORD buttonLanguage = language == UiLanguage::Chinese
@@ -93,7 +122,7 @@ bool ShowBox(OutputKind kind, const QString& text, UiLanguage language) {
     const UINT style = MB_OK | MB_SETFOREGROUND |
                        (kind == OutputKind::Information ? MB_ICONINFORMATION : MB_ICONERROR);
     const QString title = QString::fromUtf8(kApplicationTitle);
-    return MessageBoxExW(nullptr, Wide(text.trimmed()), Wide(title), style, buttonLanguage) != 0;
+    return MessageBoxExW(nullptr, Wide(BoxText(text)), Wide(title), style, buttonLanguage) != 0;
 }
 
 QString LastErrorText() {

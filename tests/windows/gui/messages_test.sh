@@ -45,9 +45,29 @@ box() {
   fi
 }
 
-box "--help" 0 "Usage: orvantis \[options\] .*--log <FILE> .*Exit status: 0 " --help
+# in_box NAME LINE...: the last box has each LINE as a line of its own.
+in_box() {
+  local name=$1 line
+  shift
+  for line in "$@"; do
+    if ! grep -qxF -- "$line" report.txt; then
+      fail "box $name: no line '$line'" report.txt
+      return
+    fi
+  done
+  echo "ok   box $name: its paragraphs"
+}
+
+# The box wraps a paragraph to its own width: the console's line breaks inside one are gone,
+# and an option's name and description, which the console sets in columns, are one line.
+box "--help" 0 "Usage: orvantis \[options\] .*--log <FILE>.*Exit status: 0 " --help
+in_box "--help" "-h, --help: Show this help and exit." \
+  "--log <FILE>: Append every exchange on the serial line to FILE while the program runs, one line each (created if missing)." \
+  "Exit status: 0 the window was closed, or --help or --version; 1 no display, --log FILE cannot be opened, or the output cannot be written; 2 usage error."
 box "--version" 0 "orvantis [0-9.]+ Copyright .*ABSOLUTELY NO WARRANTY.*GPL-3\.0-or-later.*https://orvantis\.org exit 0" \
   --version
+in_box "--version" "This program comes with ABSOLUTELY NO WARRANTY. It is free software: you are welcome to redistribute and change it under the GNU General Public License, version 3 or (at your option) any later version (GPL-3.0-or-later)." \
+  "Source code: https://orvantis.org"
 # An error names no program in front (the title does) and keeps the hint.
 box "usage error" 2 "Unknown language 'xx' for --lang: use zh or en\. Try 'orvantis --help'\. exit 2" \
   --lang xx
