@@ -77,7 +77,6 @@ private slots:
                 items << ports->itemText(i);
             ports->setCurrentIndex(ports->findText(QStringLiteral("COM35")));
             deviceLine = DeviceLine(dialog);
-            return true;
         });
         QVERIFY2(items.size() >= 3 && items.mid(items.size() - 2) ==
                                           (QStringList{"COM35", "COM200"}),
@@ -96,7 +95,6 @@ private slots:
             chosen = ports->currentText();
             ports->setCurrentIndex(ports->findText(QStringLiteral("COM200")));
             deviceLine = DeviceLine(dialog);
-            return true;
         });
         QCOMPARE(chosen, QStringLiteral("COM35"));
         QCOMPARE(deviceLine, QStringLiteral("COM200: \\\\.\\COM200"));
@@ -141,11 +139,11 @@ private slots:
 
 private:
     // Runs the port dialog with `choose`, which picks a port; "确定" then connects.
-    void Connect(const std::function<bool(CConnectDlg&)>& choose) {
+    void Connect(const std::function<void(CConnectDlg&)>& choose) {
         const ModalDriver driver([&](QDialog& shown) {
             auto& dialog = static_cast<CConnectDlg&>(shown);
-            if (choose(dialog))
-                QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+            choose(dialog);
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
         });
         QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
         QVERIFY(driver.Seen());
