@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -197,6 +198,11 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QVERIFY(unit.device.WaitForFrames(frames + 1, 2s));
         QVERIFY(!unit.device.WaitForFrames(frames + 2, 300ms));
+
+        // The close waits for the server's acknowledgement of its purge.
+        m_window->Button(IDC_CLOSE_PORT)->click();
+        QCOMPARE(m_window->m_strStatus, QStringLiteral("未连接"));
+        QCOMPARE(m_window->TrafficRecords().Records().back().kind, TrafficKind::Close);
     }
 
     // A close asked for while the window waits comes once the exchange has ended: its
@@ -207,7 +213,8 @@ private slots:
         ConnectTo(unit);
         bool visibleAfterClose = false;
         const WaitWatch watch(Status(), [&] {
-            m_window->close();
+            // As the window manager's close box asks, through the window system.
+            m_window->windowHandle()->close();
             visibleAfterClose = m_window->isVisible();
         });
 
