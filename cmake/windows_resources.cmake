@@ -5,6 +5,11 @@ set(ORVANTIS_HOST_BUILD "${PROJECT_SOURCE_DIR}/build" CACHE PATH
   "A Linux build of this tree, whose icon renderer and zarq-sim the Windows build uses")
 set(ORVANTIS_RENDER_ICON ${ORVANTIS_HOST_BUILD}/packaging/orvantis_render_icon)
 set(ORVANTIS_HOST_ZARQ_SIM ${ORVANTIS_HOST_BUILD}/sim/zarq-sim)
+if(NOT EXISTS ${ORVANTIS_RENDER_ICON})
+  message(FATAL_ERROR "The programs' icon is rendered by ${ORVANTIS_RENDER_ICON}, which is not "
+    "built: build it first (cmake --build build --target orvantis_render_icon), or name another "
+    "Linux build of this tree with -DORVANTIS_HOST_BUILD=FOLDER")
+endif()
 
 enable_language(RC)
 set(ORVANTIS_WINDOWS_ICON ${CMAKE_BINARY_DIR}/orvantis.ico CACHE INTERNAL
