@@ -56,7 +56,7 @@ wait_for_end() {
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ORVANTIS'
 entry_value() {
-  wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { print $3 }'
+  wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { print $3; exit }'
 }
 
 case $mode in
@@ -77,7 +77,8 @@ installer)
   timeout 120 wine "$WINE_ENV_DIR/orvantis-0.9-win64-setup.exe" /S || fail "the 0.9 installer ended with status $?"
   # It asks for elevation and so runs on as another process: wait for it.
   timeout 120 wineserver -w
-  [ "$(entry_value DisplayVersion)" = 0.9 ] || fail "0.9 installed as '$(entry_value DisplayVersion)'"
+  shown=$(entry_value DisplayVersion)
+  [ "$shown" = 0.9 ] || fail "0.9 installed as '$shown'"
   [ -f "$folder/changes-0.9.txt" ] || fail "0.9 installed without its own file"
   mkdir -p "$(dirname "$desktop")"
   echo "the earlier shortcut" >"$desktop"
@@ -112,13 +113,14 @@ installer)
   cmp -s "$folder/qt.conf" "$build/$name/qt.conf" || fail "qt.conf is still the earlier one"
   [ ! -e "$folder/changes-0.9.txt" ] || fail "the earlier version's own file stays"
   [ -f "$link" ] || fail "no Start-menu entry"
-  [ -f "$desktop" ] && [ "$(head -c 20 "$desktop")" != "the earlier shortcut" ] \
+  [ -f "$desktop" ] && ! grep -q "the earlier shortcut" "$desktop" \
     || fail "the desktop shortcut was not made again"
   entries=$(grep -c '^"DisplayName"="ORVANTIS"' "$WINEPREFIX/system.reg" || true)
   [ "$entries" -eq 1 ] || fail "$entries uninstall entries"
   version=${name#orvantis-}
   version=${version%-win64}
-  [ "$(entry_value DisplayVersion)" = "$version" ] || fail "the entry names version '$(entry_value DisplayVersion)'"
+  shown=$(entry_value DisplayVersion)
+  [ "$shown" = "$version" ] || fail "the entry names version '$shown', not '$version'"
   [ "$(entry_value URLInfoAbout)" = https://orvantis.org ] || fail "no URLInfoAbout"
   wine reg query "$uninstall_key" /v Publisher | grep -q 'The ORVANTIS developers' || fail "no Publisher"
   size_kb=$(($(entry_value EstimatedSize)))
