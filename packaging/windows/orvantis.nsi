@@ -76,8 +76,8 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 ${PUBLISHER}. GPL-3.0-or-later."
 VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "orvantis-${VERSION}-win64-setup.exe"
 
-; Waits, with the user, until no ORVANTIS runs; false (after Cancel, or at once when silent)
-; if one still does.
+; Waits, with the user, until no ORVANTIS runs, and leaves "ended" on the stack; "running"
+; if one still does (after Cancel, or at once when silent).
 !macro PROGRAM_END_WAIT prefix
 Function ${prefix}WaitForProgramEnd
   Push $0
@@ -97,9 +97,8 @@ Function ${prefix}WaitForProgramEnd
     ${Break}
     retry:
   ${Loop}
-  StrCpy $1 $0
-  Pop $0
-  Exch $1
+  Pop $1
+  Exch $0
 FunctionEnd
 !macroend
 !insertmacro PROGRAM_END_WAIT ""
