@@ -9,6 +9,7 @@
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"
 #include "protocol/text_number.h"
+#include "res/program_notice.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -254,7 +255,8 @@ std::optional<std::string> Interpret(Parsed& parsed) {
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
-    app.set_version_flag("--version", std::string("zarqctl ") + ORVANTIS_VERSION,
+    app.set_version_flag("--version",
+                         std::string("zarqctl ") + ORVANTIS_VERSION + "\n" + kProgramNotice,
                          "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.require_subcommand(1, 1);
