@@ -12,6 +12,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <string>
@@ -214,6 +215,11 @@ void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
 void CVoiceCtlDlg::OnPortGone(const QString& name) {
     if (name == m_backPort)
         ShowAdapterBack({});
+    // The open port's adapter pulled: told now, not at the next command. A dialog in front
+    // finds it by its own exchanges.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (g_hPort && name == m_portName && (modal == nullptr || modal == this) && CheckPortLine())
+        CloseLostLine();
 }
 
 void CVoiceCtlDlg::ShowAdapterBack(const QString& name) {

@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("COM3 已重新接入"));
     }
 
+    // Pulled while the window waits: the loss is told when the name goes, not at the next
+    // command. A name that goes while its line stays (a link removed) changes nothing.
+    void pulledAdapterIsToldAtOnce() {
+        ZarqDevice& first = ConnectOn3();
+        const MessageRecorder messages;
+        m_ports->Unplug(3);
+        m_ports->Plug(4, "usb-other"); // seen after COM3 went, so that was seen too
+        QTest::qWait(300);
+        QVERIFY(g_hPort);
+        QVERIFY(messages.texts.isEmpty());
+        m_ports->Link(3, m_ports->AdapterPath("usb-FTDI_A50285BI"));
+        QTest::qWait(300);
+        first.Stop(); // the line hangs up with the name gone
+        m_ports->Unplug(3);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.texts, QStringList{kLost}, kWatchTimeout);
+        QVERIFY(!g_hPort);
+        QCOMPARE(Status(), QStringLiteral("未连接"));
+        m_ports->Plug(3, "usb-FTDI_A50285BI");
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("COM3 已重新接入"), kWatchTimeout);
+    }
+
     // A line lost under a settings dialog waits for its adapter too.
     void lostInASettingsDialog() {
         ZarqDevice& first = ConnectOn3();
