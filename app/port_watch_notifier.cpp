@@ -20,23 +20,22 @@ PortWatchNotifier::PortWatchNotifier(QObject* parent) : QObject(parent) {
     // Queued: the watcher's notify runs inside the dispatch of a window message.
     m_watcher.SetNotify(
         [this] { QMetaObject::invokeMethod(this, &PortWatchNotifier::CheckNow, Qt::QueuedConnection); });
-    if (const auto interval = m_watcher.PollInterval(); interval.count() > 0) {
-        m_poll = new QTimer(this);
-        m_poll->setInterval(interval);
-        connect(m_poll, &QTimer::timeout, this, &PortWatchNotifier::CheckNow);
-        m_poll->start();
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, &PortWatchNotifier::CheckNow);
+    FollowPollInterval();
+}
+
+void PortWatchNotifier::FollowPollInterval() {
+    const auto interval = m_watcher.PollInterval();
+    if (interval.count() <= 0) {
+        m_poll->stop();
+    } else if (!m_poll->isActive() || m_poll->intervalAsDuration() != interval) {
+        m_poll->start(interval);
     }
 }
 
 PortWatchNotifier::~PortWatchNotifier() {
     m_watcher.SetNotify({});
-}
-
-const PresentPort* PortWatchNotifier::Find(const QString& name) const {
-    for (const PresentPort& port : Ports())
-        if (ToQString(port.name) == name)
-            return &port;
-    return nullptr;
 }
 
 const PresentPort* PortWatchNotifier::FindAdapter(const QString& adapter) const {
@@ -48,6 +47,8 @@ const PresentPort* PortWatchNotifier::FindAdapter(const QString& adapter) const 
 
 void PortWatchNotifier::CheckNow() {
     const std::vector<PortEvent> events = m_watcher.TakeEvents();
+    // A listing may have changed how often the system must be looked at.
+    FollowPollInterval();
     for (const PortEvent& event : events) {
         if (event.kind == PortEvent::Kind::Appeared)
             emit PortAppeared(ToQString(event.port.name), ToQString(event.port.adapter));

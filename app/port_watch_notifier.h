@@ -19,8 +19,6 @@ public:
 
     // The ports present as last listed.
     const std::vector<PresentPort>& Ports() const { return m_watcher.Ports(); }
-    // The present port named `name`, or nullptr.
-    const PresentPort* Find(const QString& name) const;
     // The first present port whose adapter is `adapter`, or nullptr.
     const PresentPort* FindAdapter(const QString& adapter) const;
 
@@ -35,6 +33,9 @@ signals:
     void PortsChanged();
 
 private:
+    // Lists by a timer as often as the watcher needs it, not at all where notices suffice.
+    void FollowPollInterval();
+
     PortWatcher m_watcher;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_poll = nullptr;
