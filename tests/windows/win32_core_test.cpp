@@ -207,6 +207,19 @@ TEST(ListedAdapter, AdapterWithASerialNumberIsKnownByIt) {
     EXPECT_EQ(identities, (std::map<std::string, std::string>{{"COM24", "usb:0403:6001:A50285BI"}}));
 }
 
+// The ports the system has started are present, whether or not a device answers behind them:
+// the test prefix has Wine start COM35 and COM200 (wine_env.sh).
+TEST(PortWatch, StartedPortsArePresentByTheirPath) {
+    const std::vector<PresentPort> ports = ListPresentPorts();
+    for (const int n : {35, 200}) {
+        const std::string name = "COM" + std::to_string(n);
+        EXPECT_NE(std::ranges::find(ports, PresentPort{n, name, "\\\\.\\" + name}), ports.end())
+            << name;
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(ports, std::less<>(), &PresentPort::number));
+    EXPECT_EQ(PortAdapter("COM200"), "\\\\.\\COM200");
+}
+
 // The watcher's window, as Windows sends it the COM port interface's arrivals and removals.
 // Wine sends none for its COM names (dosdevices links, with no device to arrive) and its
 // QueryDosDevice does not show those links, only the ports it made from the machine's own
