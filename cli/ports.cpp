@@ -108,11 +108,8 @@ std::string PortStateText(const PortDescription& port) {
 }
 
 std::string PortNameInAnyCase(const std::string& text) {
-    std::string upper = text;
-    std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    });
-    return ComPortNumber(upper) != 0 ? upper : text;
+    const int n = ComPortNumberInAnyCase(text);
+    return n != 0 ? "COM" + std::to_string(n) : text;
 }
 
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus) {
