@@ -1,24 +1,18 @@
 #include "cli/config_commands.h"
 
 #include "cli/commands.h"
-#include "cli/config_difference.h"
-#include "cli/config_json.h"
 #include "cli/output.h"
 #include "cli/ports.h"
-#include "cli/text_encoding.h"
-#include "link/host.h"
 #include "link/serial_port.h"
+#include "profile/config_difference.h"
+#include "profile/config_json.h"
+#include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/hex_text.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-// A configuration is well under a kilobyte; anything far larger is no configuration file.
-constexpr std::size_t kLargestFile = 1 << 20;
 
 std::string BlockHex(const ConfigBlock& block) {
     return HexLine(Bytes(block.bytes.begin(), block.bytes.end()));
@@ -29,35 +23,6 @@ std::string NoReply(const Invocation& invocation, std::string message) {
         return message + ": the line was lost (hang-up or I/O error)";
     // The configuration goes to address 0, whatever --address says.
     return message + NoReplyAdvice(invocation, false);
-}
-
-// The whole file, or nothing with the reason in `error`.
-std::optional<std::string> ReadWhole(const std::string& file, std::string& error) {
-    const bool standardInput = file == "-";
-    std::FILE* stream = standardInput ? stdin : OpenReadFile(file);
-    if (stream == nullptr) {
-        error = errno == kNotARegularFile ? "not a regular file (a FIFO, a terminal or a device)"
-                                          : std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char chunk[4096];
-    std::size_t count = 0;
-    while (text.size() <= kLargestFile && (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        text.append(chunk, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int readError = errno;
-    if (!standardInput)
-        std::fclose(stream);
-    if (failed) {
-        error = std::strerror(readError);
-        return std::nullopt;
-    }
-    if (text.size() > kLargestFile) {
-        error = "larger than 1 MiB, no configuration";
-        return std::nullopt;
-    }
-    return text;
 }
 
 void WarnOfServerRate(const ConfigBlock& block) {
@@ -72,20 +37,16 @@ void WarnOfServerRate(const ConfigBlock& block) {
 } // namespace
 
 std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStatus) {
-    const std::string name = file == "-" ? "standard input" : file;
-    std::string error;
-    const std::optional<std::string> text = ReadWhole(file, error);
-    if (!text) {
-        exitStatus = Fail(kExitUsage, "cannot read " + name + ": " + error);
+    ProfileError error;
+    const std::optional<ConfigProfile> profile =
+        file == "-" ? ReadConfigProfile(stdin, error) : LoadConfigProfile(file, error);
+    if (!profile) {
+        const std::string name = file == "-" ? "standard input" : file;
+        exitStatus = Fail(kExitUsage, ProfileErrorText(error, name) +
+                                          (error.unreadable ? "" : "; nothing written"));
         return std::nullopt;
     }
-    const std::optional<std::string> utf8 = TextAsUtf8(*text, error);
-    std::optional<ConfigBlock> block;
-    if (utf8)
-        block = ConfigFromJsonText(*utf8, error);
-    if (!block)
-        exitStatus = Fail(kExitUsage, name + ": " + error + "; nothing written");
-    return block;
+    return profile->block;
 }
 
 int RunConfigRead(const Invocation& invocation) {

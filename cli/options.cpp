@@ -5,6 +5,7 @@
 #include "cli/unknown_command.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
+#include "profile/config_json.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"

@@ -1,13 +1,11 @@
 #include "cli/output.h"
 
 #include "link/serial_port.h"
-#include "protocol/config_block.h"
 #include "protocol/device_scan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -39,13 +37,6 @@ std::string RateList(std::span<const int> rates) {
     for (const int rate : rates)
         text += (text.empty() ? "" : ", ") + std::to_string(rate);
     return text;
-}
-
-std::string TableRates() {
-    std::vector<int> rates;
-    for (const BaudEntry& entry : kBaudTable)
-        rates.push_back(entry.rate);
-    return RateList(rates);
 }
 
 std::string ScanRates() {

@@ -1,12 +1,11 @@
 #pragma once
 // What zarqctl prints: its exit statuses, one-line errors and JSON.
 
-#include <nlohmann/json.hpp>
+#include "profile/json.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-using Json = nlohmann::ordered_json;
 
 // The exit statuses, as the manual page lists them.
 enum ExitStatus : int {
@@ -34,9 +33,6 @@ inline constexpr std::string_view kEchoingLineNote =
 
 // Rates as "9600, 4800, 14400", for messages.
 std::string RateList(std::span<const int> rates);
-
-// The rates of the baud table, "4800, 9600, ..., 115200", for messages.
-std::string TableRates();
 
 // The rates of the probe scan in the order it tries them.
 std::string ScanRates();

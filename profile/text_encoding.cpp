@@ -1,4 +1,4 @@
-#include "cli/text_encoding.h"
+#include "profile/text_encoding.h"
 
 #include <cstdint>
 
