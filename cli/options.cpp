@@ -147,7 +147,7 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
         ->check(Check([](const std::string& t) { return ParseDeviceId(t).has_value(); },
                       "a whole number from 0 to 255"));
     app.add_flag("--modbus", parsed.invocation.modbus, "send the commands in Modbus RTU");
-    app.add_flag("--json", parsed.invocation.json, "print one JSON object");
+    app.add_flag("--json", parsed.invocation.json, "print one JSON object (with run, one a line)");
     app.add_option("--log", parsed.invocation.logFile,
                    "append the traffic log (opens, requests, replies, closes) to FILE")
         ->type_name("FILE");
@@ -211,7 +211,7 @@ void AddCommands(CLI::App& app, Parsed& parsed, bool runLine) {
 
     CLI::App* run = app.add_subcommand(
         "run", "run the commands of FILE, one a line, on one open port (see zarqctl(1))");
-    run->group("Configuration");
+    run->group("Runs");
     run->add_option("FILE", parsed.invocation.runFile, "the file of commands, - for standard input")
         ->required()
         ->type_name("");
