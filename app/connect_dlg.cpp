@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -47,6 +48,13 @@ QWidget* MakePortList(const ControlTemplate& row, QWidget* parent) {
                : nullptr;
 }
 
+// Where a port stands in the list: COM1-COM29 sorted as text, as the template's sorted list
+// has them (COM10 before COM2), then the ports above, by number (COM256 has three digits).
+QString ListOrderKey(int n) {
+    return n <= kLastTriedComPort ? QStringLiteral("0COM%1").arg(n)
+                                  : QStringLiteral("1%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -58,6 +66,8 @@ CConnectDlg::CConnectDlg(QWidget* parent)
       m_cbAddress(new TemplateCombo(this, false)), m_deviceLine(MakeInfoLine(this)),
       m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
+    // An item's data is its place in the list, which the sorted list goes by.
+    qobject_cast<QStandardItemModel*>(m_cbPort->model())->setSortRole(Qt::UserRole);
     MakeAddressBox();
     // Enter takes the selection like "确定" (a plain accept would leave the name empty).
     Button(IDC_PORT_OK)->setDefault(true);
@@ -75,9 +85,9 @@ CConnectDlg::CConnectDlg(QWidget* parent)
 void CConnectDlg::FillPortList() {
     m_cbPort->clear();
     QStringList refused;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+    for (const int n : ComPortsToTry()) {
         if (PortExists(n) == 1) {
-            m_cbPort->addItem(QStringLiteral("COM%1").arg(n));
+            m_cbPort->addItem(QStringLiteral("COM%1").arg(n), ListOrderKey(n));
         } else if (const QString why = AccessText(DescribeComPort(n)); !why.isEmpty()) {
             refused << why;
         }

@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
     }
 
+    // Linux names its ports COM1-COM29: an entry COM35 is no port, nor is it explained.
+    void namesAboveCom29AreNoPortsOnLinux() {
+        ZarqDevice& device = m_ports->Add(3);
+        m_ports->Link(35, device.SlavePath());
+        m_ports->Link(200, device.SlavePath());
+        QStringList items;
+        QStringList info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+            dialog.reject();
+        });
+        QCOMPARE(items, QStringList{"COM3"});
+        QVERIFY2(!info.join('|').contains(QStringLiteral("COM35")), qPrintable(info.join('|')));
+    }
+
     // One line for each port not offered; a port another program holds names that program
     // where the system shows it.
     void portsNotOfferedAreExplained() {
