@@ -4,14 +4,11 @@
 #include "cli/config_commands.h"
 #include "cli/output.h"
 #include "cli/ports.h"
-#include "link/host.h"
 #include "link/serial_port.h"
 #include "profile/text_encoding.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -27,34 +24,17 @@ struct Step {
     std::optional<ConfigBlock> block; // config write: what it writes
 };
 
-// The whole file, or nothing with the reason in `error`.
+// The whole file as UTF-8, or nothing with the reason in `error`.
 std::optional<std::string> ReadRunFile(const std::string& file, std::string& error) {
     const bool standardInput = file == "-";
-    std::FILE* stream = standardInput ? stdin : OpenReadFile(file);
-    if (stream == nullptr) {
-        error = errno == kNotARegularFile ? "not a regular file (a FIFO, a terminal or a device)"
-                                          : std::strerror(errno);
+    std::FILE* stream = standardInput ? stdin : OpenTextFile(file, error);
+    if (stream == nullptr)
         return std::nullopt;
-    }
-    std::string bytes;
-    char chunk[4096];
-    std::size_t count = 0;
-    while (bytes.size() <= kLargestRunFile &&
-           (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        bytes.append(chunk, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int readError = errno;
+    const std::optional<std::string> bytes =
+        ReadStream(stream, kLargestRunFile, "larger than 16 MiB, no run file", error);
     if (!standardInput)
         std::fclose(stream);
-    if (failed) {
-        error = std::strerror(readError);
-        return std::nullopt;
-    }
-    if (bytes.size() > kLargestRunFile) {
-        error = "larger than 16 MiB, no run file";
-        return std::nullopt;
-    }
-    return TextAsUtf8(bytes, error);
+    return bytes ? TextAsUtf8(*bytes, error) : std::nullopt;
 }
 
 std::string Trimmed(std::string_view text) {
