@@ -1,5 +1,6 @@
 #include "app/connect_dlg.h"
 
+#include "app/port_watch_notifier.h"
 #include "app/remembered.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
@@ -79,22 +80,41 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     // "确定" opens that port.
     connect(m_cbPort, &QComboBox::activated, this, &CConnectDlg::ClearAddress);
     FillPortList();
+    // Adapters plugged in or pulled while the dialog is open.
+    connect(new PortWatchNotifier(this), &PortWatchNotifier::PortsChanged, this,
+            &CConnectDlg::FillPortList);
     m_cbPort->setFocus();
 }
 
 void CConnectDlg::FillPortList() {
-    m_cbPort->clear();
+    QStringList offered;
     QStringList refused;
     for (const int n : ComPortsToTry()) {
         if (PortExists(n) == 1) {
-            m_cbPort->addItem(QStringLiteral("COM%1").arg(n), ListOrderKey(n));
+            offered << QStringLiteral("COM%1").arg(n);
         } else if (const QString why = AccessText(DescribeComPort(n)); !why.isEmpty()) {
             refused << why;
         }
     }
-    // The port used last when it is offered, else the first in the list.
-    m_cbPort->setCurrentIndex(
-        m_cbPort->count() > 0 ? std::max(0, m_cbPort->findText(RememberedPort())) : -1);
+    QStringList listed;
+    for (int i = 0; i < m_cbPort->count(); ++i)
+        listed << m_cbPort->itemText(i);
+    // Filled anew only when the ports differ, so that an open list stays as it is.
+    listed.sort();
+    QStringList offeredInOrder = offered;
+    offeredInOrder.sort();
+    if (listed != offeredInOrder) {
+        // The choice made stays where it is still offered; else (and when the dialog opens)
+        // the port used last when it is offered, else the first in the list.
+        const QString chosen = m_cbPort->currentIndex() >= 0 ? m_cbPort->currentText() : QString();
+        m_cbPort->clear();
+        for (const QString& name : offered)
+            m_cbPort->addItem(name, ListOrderKey(ComPortNumber(name.toStdString())));
+        int index = m_cbPort->findText(chosen);
+        if (index < 0)
+            index = std::max(0, m_cbPort->findText(RememberedPort()));
+        m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? index : -1);
+    }
     // An empty list says why: nothing is there by any of the names.
     if (m_cbPort->count() == 0 && refused.isEmpty())
         refused << tr("未找到串口：%1 都不存在。USB 串口适配器插好了吗？")

@@ -1,6 +1,7 @@
 #include "com_names.h"
 
 #include "wide_text.h"
+#include "win32_port_devices.h"
 
 #include <windows.h>
 
@@ -66,6 +67,8 @@ const DeviceSet kDeviceSets[] = {
     {&GUID_DEVINTERFACE_COMPORT, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE},
 };
 
+} // namespace
+
 std::wstring PortNameValue(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     const HKEY key =
         SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
@@ -75,6 +78,8 @@ std::wstring PortNameValue(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     RegCloseKey(key);
     return name;
 }
+
+namespace {
 
 std::wstring FriendlyName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     wchar_t name[256] = {};

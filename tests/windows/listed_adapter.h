@@ -13,13 +13,17 @@
 
 class ListedAdapter {
 public:
-    ListedAdapter(const std::wstring& portName, const std::wstring& friendlyName) {
+    // With `instanceId` the device's instance ID is that ("USB\VID_0403&PID_6001\A50285BI");
+    // without, one is made up.
+    ListedAdapter(const std::wstring& portName, const std::wstring& friendlyName,
+                  const wchar_t* instanceId = nullptr) {
         m_devices = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
         if (m_devices == INVALID_HANDLE_VALUE)
             return;
         m_device.cbSize = sizeof m_device;
-        if (!SetupDiCreateDeviceInfoW(m_devices, L"ORVANTISTEST", &GUID_DEVCLASS_PORTS, nullptr,
-                                      nullptr, DICD_GENERATE_ID, &m_device) ||
+        if (!SetupDiCreateDeviceInfoW(m_devices, instanceId ? instanceId : L"ORVANTISTEST",
+                                      &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                      instanceId ? 0 : DICD_GENERATE_ID, &m_device) ||
             !SetupDiRegisterDeviceInfo(m_devices, &m_device, 0, nullptr, nullptr, nullptr))
             return;
         m_registered = true;

@@ -5,13 +5,19 @@
 #include "link/com_names.h"
 #include "link/host.h"
 #include "link/port_description.h"
+#include "link/port_watch.h"
+#include "link/wide_text.h"
+#include "link/win32_port_devices.h"
 #include "link/serial_port.h"
 #include "protocol/traffic_file.h"
 #include "protocol/traffic_log.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -23,7 +29,11 @@
 #include <functional>
 #include <vector>
 
+#include <dbt.h>
+#include <winioctl.h>
+
 namespace fs = std::filesystem;
+using Kind = PortEvent::Kind;
 
 namespace {
 
@@ -168,6 +178,78 @@ TEST(ListedAdapter, PortIsDescribedByItsFriendlyName) {
     EXPECT_EQ(DescribeComPort(22).product, "");
 }
 
+TEST(PortIdentity, UsbInstanceIdGivesVendorProductAndSerialNumber) {
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"USB\\VID_0403&PID_6001\\A50285BI", "usb:0403:6001:A50285BI"},
+        {L"usb\\vid_10C4&pid_EA60\\0001", "usb:10c4:ea60:0001"},
+        // Made up by Windows for a device without a serial number: no identity.
+        {L"USB\\VID_1A86&PID_7523\\5&2C3F1A2&0&1", ""},
+        // An interface of a composite device, and devices on no USB.
+        {L"USB\\VID_2341&PID_0043&MI_00\\6&1234&0&0000", ""},
+        {L"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", ""},
+        {L"ACPI\\PNP0501\\1", ""},
+        {L"USB\\VID_0403&PID_6001\\", ""},
+        {L"USB\\VID_0403", ""},
+        {L"", ""},
+    };
+    for (const auto& [id, identity] : cases)
+        EXPECT_EQ(UsbIdentityOfInstanceId(id), identity) << Utf8Text(id);
+}
+
+// A USB adapter with a serial number is known by it; one without (COM23) is left to be known
+// by its device path.
+TEST(ListedAdapter, AdapterWithASerialNumberIsKnownByIt) {
+    const ListedAdapter ch340(L"COM23", L"USB-SERIAL CH340 (COM23)");
+    const ListedAdapter ftdi(L"com24", L"USB Serial Port (COM24)",
+                             L"USB\\VID_0403&PID_6001\\A50285BI");
+    ASSERT_TRUE(ch340.Listed() && ftdi.Listed());
+    const std::map<std::string, std::string> identities = UsbPortIdentities();
+    EXPECT_EQ(identities, (std::map<std::string, std::string>{{"COM24", "usb:0403:6001:A50285BI"}}));
+}
+
+// The ports the system has started are present, whether or not a device answers behind them:
+// the test prefix has Wine start COM35 and COM200 (wine_env.sh).
+TEST(PortWatch, StartedPortsArePresentByTheirPath) {
+    const std::vector<PresentPort> ports = ListPresentPorts();
+    for (const int n : {35, 200}) {
+        const std::string name = "COM" + std::to_string(n);
+        EXPECT_NE(std::ranges::find(ports, PresentPort{n, name, "\\\\.\\" + name}), ports.end())
+            << name;
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(ports, std::less<>(), &PresentPort::number));
+    EXPECT_EQ(PortAdapter("COM200"), "\\\\.\\COM200");
+}
+
+// The watcher's window, as Windows sends it the COM port interface's arrivals and removals.
+// Wine sends none for its COM names (dosdevices links, with no device to arrive) and its
+// QueryDosDevice does not show those links, only the ports it made from the machine's own
+// serial devices: there the watcher's listing every PollInterval() is what would see a change.
+TEST(PortWatch, DeviceNotificationsAskForANewListing) {
+    PortWatcher watcher;
+    EXPECT_EQ(watcher.Handle(), -1);
+    EXPECT_GT(watcher.PollInterval(), std::chrono::milliseconds(0));
+    EXPECT_LE(watcher.PollInterval(), std::chrono::milliseconds(5000));
+    int notices = 0;
+    watcher.SetNotify([&notices] { ++notices; });
+    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"OrvantisPortNotices", nullptr);
+    ASSERT_NE(window, nullptr);
+    DEV_BROADCAST_DEVICEINTERFACE_W port{};
+    port.dbcc_size = sizeof port;
+    port.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    port.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
+    const auto lParam = reinterpret_cast<LPARAM>(&port);
+    EXPECT_EQ(SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, lParam), TRUE);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, lParam), TRUE);
+    EXPECT_EQ(notices, 2);
+    SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, lParam);
+    EXPECT_EQ(notices, 2);
+    // Nothing came or went: the new listing is the old one.
+    EXPECT_EQ(watcher.TakeEvents(), std::vector<PortEvent>{});
+    EXPECT_EQ(watcher.Ports(), ListPresentPorts());
+    watcher.SetNotify({});
+}
+
 TEST_F(ChineseFolder, TrafficLogOpensAndWritesUnderTheName) {
     const fs::path file = m_dir / fs::path(u8"通信记录.log");
     std::string error;
@@ -212,11 +294,28 @@ TEST(Language, FollowsTheDisplayLanguage) {
     EXPECT_EQ(LanguageFromEnvironment(), *language);
 }
 
-TEST(SystemErrors, AreTheSystemsWordsInOneLine) {
+TEST(SystemErrors, AreTheSystemsWordsInOneLineWithTheNumber) {
     const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(text.empty());
+    ASSERT_GT(text.size(), 4u);
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
-    EXPECT_NE(text.back(), '.') << text;
+    ASSERT_EQ(text.substr(text.size() - 4), " (2)") << text;
+    const std::string words = text.substr(0, text.size() - 4);
+    EXPECT_NE(words.back(), '.') << text;
+    EXPECT_EQ(words.find("\xE3\x80\x82"), std::string::npos) << text; // "。"
+    // A number the system has no words for is named by its number alone.
+    EXPECT_EQ(SystemErrorText(0x2000FFFF), "error 536936447");
+}
+
+// In the user's display language: Chinese words under a Chinese locale, English ones under an
+// English locale (run by the windows_language tests, with the locale set).
+TEST(SystemErrors, AreInTheDisplayLanguage) {
+    const char* expected = std::getenv("ORVANTIS_EXPECTED_LANGUAGE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run by the windows_language tests, with the locale set";
+    const std::string text = SystemErrorText(ERROR_ACCESS_DENIED);
+    const bool ascii = std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; });
+    EXPECT_EQ(ascii, std::string(expected) == "en") << text;
+    EXPECT_TRUE(text.ends_with(" (5)")) << text;
 }
 
 } // namespace
