@@ -3,6 +3,7 @@
 #include "com_names.h"
 #include "port_observer.h"
 #include "wide_text.h"
+#include "win32_port_devices.h"
 
 #include <windows.h>
 
@@ -12,6 +13,19 @@
 #include <devguid.h>
 #include <setupapi.h>
 #include <winioctl.h>
+
+std::wstring PortNameValue(HDEVINFO devices, SP_DEVINFO_DATA& device) {
+    const HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE)
+        return {};
+    wchar_t name[64] = {};
+    DWORD size = sizeof name - sizeof name[0];
+    DWORD type = 0;
+    const bool read = RegQueryValueExW(key, L"PortName", nullptr, &type,
+                                       reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read && type == REG_SZ ? std::wstring(name) : std::wstring();
+}
 
 namespace {
 
@@ -25,20 +39,6 @@ const DeviceSet kDeviceSets[] = {
     {&GUID_DEVCLASS_PORTS, DIGCF_PRESENT},
     {&GUID_DEVINTERFACE_COMPORT, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE},
 };
-
-// The "PortName" value of a device's registry key: "COM3".
-std::wstring PortNameValue(HDEVINFO devices, SP_DEVINFO_DATA& device) {
-    const HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-    if (key == INVALID_HANDLE_VALUE)
-        return {};
-    wchar_t name[64] = {};
-    DWORD size = sizeof name - sizeof name[0];
-    DWORD type = 0;
-    const bool read = RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                       reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return read && type == REG_SZ ? std::wstring(name) : std::wstring();
-}
 
 std::wstring FriendlyName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     wchar_t name[256] = {};

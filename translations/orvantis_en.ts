@@ -550,6 +550,18 @@
         <source>串口已断开：请检查连接线，然后重新打开串口</source>
         <translation>Serial port lost. Check the cable, then open the port again.</translation>
     </message>
+    <message>
+        <source>%1 已重新接入</source>
+        <translation>%1 is back</translation>
+    </message>
+    <message>
+        <source>%1 已重新接入（原 %2）</source>
+        <translation>%1 is back (was %2)</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
 </context>
 <context>
     <name>InputMode</name>

@@ -263,4 +263,15 @@ TEST_F(Win32Link, HangUpOfTheFarSideIsALostLine) {
     EXPECT_EQ(replies[4][1], "-1");
 }
 
+// Between exchanges: a look at the line moves no byte and finds the far side gone.
+TEST_F(Win32Link, HangUpBetweenExchangesIsSeenByALook) {
+    Start({"open", kCom1, "9600", "check", "write", "F0", "wait", "2000", "check"});
+    ASSERT_EQ(ReadUpTo(m_pty.MasterFd(), 1, std::chrono::seconds(20)), Bytes{0xF0});
+    m_pty.CloseMaster();
+    const std::vector<Reply> replies = Finish();
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[1], (Reply{"check", "0", "lost=0"}));
+    EXPECT_EQ(replies[4], (Reply{"check", "1", "lost=1"}));
+}
+
 } // namespace
