@@ -88,7 +88,7 @@ CCommissioningWnd::CCommissioningWnd(QWidget* owner, const QString& closedPort,
     auto* backupRow = new QHBoxLayout;
     backupRow->addWidget(m_editBackup, 1);
     backupRow->addWidget(m_btnBackup);
-    auto* choices = new QGroupBox(tr("设置"), this);
+    auto* choices = new QGroupBox(tr("选项"), this);
     auto* form = new QFormLayout(choices);
     form->addRow(tr("配置文件:"), profileRow);
     form->addRow(QString(), m_profileLine);
