@@ -5,6 +5,7 @@
 #include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
+#include "ui/busy_cursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,9 +131,8 @@ void CommissioningRun::PollForUnit() {
         QStringList fresh = (present - m_knownPorts).values();
         if (fresh.isEmpty())
             return;
-        std::ranges::sort(fresh, [](const QString& a, const QString& b) {
-            return ComNumber(a) < ComNumber(b);
-        });
+        std::ranges::sort(
+            fresh, [](const QString& a, const QString& b) { return ComNumber(a) < ComNumber(b); });
         BeginUnit(fresh.front());
         return;
     }
@@ -195,6 +195,7 @@ void CommissioningRun::RunStep(Step step) {
     QTimer::singleShot(0, this, [this, step] {
         if (m_phase != Phase::Commissioning)
             return;
+        const BusyCursor busy;
         switch (step) {
         case Step::Scan:
             StepScan();
@@ -260,8 +261,8 @@ bool CommissioningRun::SaveBackup(const ConfigBlock& block) {
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(ConfigProfileText(block))) < 0 ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray::fromStdString(ConfigProfileText(block))) < 0 || !file.commit())
         return false;
     m_unit.backupPath = path;
     return true;
@@ -275,8 +276,8 @@ QString CommissioningRun::BackupPath(const QString& folder, const QDateTime& tim
         time.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("-ID%1").arg(oldId);
     // Two units with the same ID within one second: the second gets a number.
     for (int n = 1; n < 100; ++n) {
-        const QString name = n == 1 ? stem + QStringLiteral(".json")
-                                    : stem + QStringLiteral("-%1.json").arg(n);
+        const QString name =
+            n == 1 ? stem + QStringLiteral(".json") : stem + QStringLiteral("-%1.json").arg(n);
         const QString path = dir.filePath(name);
         if (!QFileInfo::exists(path))
             return path;
@@ -285,8 +286,7 @@ QString CommissioningRun::BackupPath(const QString& folder, const QDateTime& tim
 }
 
 void CommissioningRun::StepWrite() {
-    const uint8_t id =
-        m_nextId ? static_cast<uint8_t>(*m_nextId) : m_oldBlock.bytes[kDeviceId];
+    const uint8_t id = m_nextId ? static_cast<uint8_t>(*m_nextId) : m_oldBlock.bytes[kDeviceId];
     emit Progress(m_currentPort, tr("正在写入配置（ID %1）").arg(id));
     const ConfigBlock block = WithDeviceId(m_plan.profile, id);
     ConfigBlock stored;

@@ -54,8 +54,8 @@ struct CommissioningRow {
     std::optional<uint8_t> oldId;
     std::optional<uint8_t> newId; // the ID written; nothing when no write was made
     UnitResult result = UnitResult::NoAnswer;
-    std::optional<int> newRate; // the profile's rate where it differs from the one found
-    QString backupPath;         // empty when none was saved
+    std::optional<int> newRate;        // the profile's rate where it differs from the one found
+    QString backupPath;                // empty when none was saved
     std::vector<ConfigPart> differing; // for Differs
     bool Succeeded() const { return result == UnitResult::Done; }
 };
@@ -153,10 +153,10 @@ private:
 
     QSet<QString> m_knownPorts; // present and not to be taken for a new unit
     QString m_currentPort;
-    CommissioningRow m_unit;        // the row being made
-    std::optional<int> m_retryRow;  // the row a retry replaces
-    int m_foundRate = 0;            // where the current unit answered, for the removal poll
-    std::size_t m_probeRate = 0;    // index into the scan order, for the chosen port's poll
+    CommissioningRow m_unit;       // the row being made
+    std::optional<int> m_retryRow; // the row a retry replaces
+    int m_foundRate = 0;           // where the current unit answered, for the removal poll
+    std::size_t m_probeRate = 0;   // index into the scan order, for the chosen port's poll
     int m_missedProbes = 0;
     ConfigBlock m_oldBlock;
 };

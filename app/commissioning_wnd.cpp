@@ -55,9 +55,9 @@ CCommissioningWnd::CCommissioningWnd(QWidget* owner, const QString& closedPort,
       m_spinFirstId(new QSpinBox(this)), m_editBackup(new QLineEdit(this)),
       m_btnBackup(new QPushButton(tr("选择…"), this)), m_cbPort(new QComboBox(this)),
       m_table(new QTableWidget(0, 6, this)), m_saveLine(new QLabel(this)),
-      m_statusLine(new QLabel(this)),
-      m_btnStart(new QPushButton(tr("开始"), this)), m_btnStop(new QPushButton(tr("停止"), this)),
-      m_btnNext(new QPushButton(tr("下一个"), this)), m_btnRetry(new QPushButton(tr("重试"), this)),
+      m_statusLine(new QLabel(this)), m_btnStart(new QPushButton(tr("开始"), this)),
+      m_btnStop(new QPushButton(tr("停止"), this)), m_btnNext(new QPushButton(tr("下一个"), this)),
+      m_btnRetry(new QPushButton(tr("重试"), this)),
       m_btnSave(new QPushButton(tr("保存表格…"), this)),
       m_btnClose(new QPushButton(tr("关闭"), this)) {
     setWindowTitle(tr("批量设置"));
@@ -136,11 +136,12 @@ CCommissioningWnd::CCommissioningWnd(QWidget* owner, const QString& closedPort,
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
 
     connect(&m_run, &CommissioningRun::PhaseChanged, this, &CCommissioningWnd::OnPhaseChanged);
-    connect(&m_run, &CommissioningRun::Progress, this, [this](const QString& port, const QString& step) {
-        SetStatus(tr("%1：%2…").arg(port, step));
-        // The step's exchanges run before the event loop comes back: show the line now.
-        m_statusLine->repaint();
-    });
+    connect(&m_run, &CommissioningRun::Progress, this,
+            [this](const QString& port, const QString& step) {
+                SetStatus(tr("%1：%2…").arg(port, step));
+                // The step's exchanges run before the event loop comes back: show the line now.
+                m_statusLine->repaint();
+            });
     connect(&m_run, &CommissioningRun::RowAdded, this, [this](int index) {
         m_table->insertRow(index);
         ShowRow(index);
@@ -157,9 +158,8 @@ CCommissioningWnd::CCommissioningWnd(QWidget* owner, const QString& closedPort,
     });
 
     if (watch != nullptr) {
-        m_run.SetPresenceCheck([watch](int n) {
-            return watch->Find(QStringLiteral("COM%1").arg(n)) != nullptr;
-        });
+        m_run.SetPresenceCheck(
+            [watch](int n) { return watch->Find(QStringLiteral("COM%1").arg(n)) != nullptr; });
         connect(watch, &PortWatchNotifier::PortAppeared, &m_run,
                 [this](const QString& name) { m_run.OnPortAppeared(name); });
         connect(watch, &PortWatchNotifier::PortGone, &m_run,
@@ -218,12 +218,9 @@ QString CCommissioningWnd::ResultText(const CommissioningRow& row) {
 
 QStringList CCommissioningWnd::RowTexts(const CommissioningRow& row) {
     // A failed unit holds no ID that the run gave it.
-    return {row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-            row.port,
-            row.rate > 0 ? QString::number(row.rate) : QString(),
-            IdText(row.oldId),
-            row.Succeeded() ? IdText(row.newId) : QString(),
-            ResultText(row)};
+    return {row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), row.port,
+            row.rate > 0 ? QString::number(row.rate) : QString(),     IdText(row.oldId),
+            row.Succeeded() ? IdText(row.newId) : QString(),          ResultText(row)};
 }
 
 void CCommissioningWnd::ShowRow(int index) {
@@ -338,8 +335,8 @@ void CCommissioningWnd::OnStart() {
         plan.firstId = m_spinFirstId->value();
     plan.backupFolder = folder;
     plan.port = m_cbPort->currentData().toString();
-    RememberCommissioning({QDir::fromNativeSeparators(m_editProfile->text()), folder,
-                           plan.firstId, plan.port});
+    RememberCommissioning(
+        {QDir::fromNativeSeparators(m_editProfile->text()), folder, plan.firstId, plan.port});
     // The rows of earlier starts stay in the table, and in the file it is saved to.
     m_saveLine->clear();
     m_saveLine->hide();
@@ -356,9 +353,10 @@ void CCommissioningWnd::OnStop() {
 void CCommissioningWnd::OnPhaseChanged(CommissioningRun::Phase phase) {
     switch (phase) {
     case CommissioningRun::Phase::Stopped:
-        SetStatus(m_run.Rows().empty()
-                      ? QString()
-                      : tr("已停止。表格已保存在 %1").arg(QDir::toNativeSeparators(m_autoSavePath)));
+        SetStatus(
+            m_run.Rows().empty()
+                ? QString()
+                : tr("已停止。表格已保存在 %1").arg(QDir::toNativeSeparators(m_autoSavePath)));
         break;
     case CommissioningRun::Phase::WaitingForUnit: {
         const QString next =
@@ -377,8 +375,8 @@ void CCommissioningWnd::OnPhaseChanged(CommissioningRun::Phase phase) {
             break;
         if (!m_run.CanRetry()) {
             // The reminder of its power cycle, once for this unit.
-            SetStatus(tr("%1 完成：%2。设置在语音控制器断电重启后生效。请拔下这台设备，接入下一台"
-                             "（或按“下一个”）。")
+            SetStatus(tr("%1：%2。语音控制器断电重启后设置才生效。请拔下这台设备，接入下一台"
+                         "（或按“下一个”）。")
                           .arg(m_run.CurrentPort(), ResultText(m_run.Rows().back())),
                       true);
             break;
@@ -438,8 +436,7 @@ void CCommissioningWnd::AutoSave() {
 
 void CCommissioningWnd::OnSaveTable() {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("保存表格"),
-        m_autoSavePath.isEmpty() ? RememberedSaveFolder() : m_autoSavePath,
+        this, tr("保存表格"), m_autoSavePath.isEmpty() ? RememberedSaveFolder() : m_autoSavePath,
         tr("CSV 文件 (*.csv);;所有文件 (*)"));
     if (path.isEmpty())
         return;

@@ -370,8 +370,8 @@
         <translation>Waiting for a unit to answer on %1: connect the next unit%2</translation>
     </message>
     <message>
-        <source>%1 完成：%2。设置在语音控制器断电重启后生效。请拔下这台设备，接入下一台（或按“下一个”）。</source>
-        <translation>%1 done: %2. Power-cycle the controller to apply the settings. Unplug this unit and connect the next (or press Next).</translation>
+        <source>%1：%2。语音控制器断电重启后设置才生效。请拔下这台设备，接入下一台（或按“下一个”）。</source>
+        <translation>%1: %2. The controller applies the settings once powered off and on. Unplug this unit and connect the next (or press Next).</translation>
     </message>
     <message>
         <source>%1 失败：%2。可按“重试”，或拔下这台设备，接入下一台。</source>

@@ -117,12 +117,13 @@ private slots:
         ZarqDevice& first = m_ports->Plug(1, "first", Unit(9600, 1));
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
         QVERIFY(first.StoredConfig() == WithDeviceId(SiteProfile(), 5));
-        QVERIFY2(run.StatusText().contains(QStringLiteral("断电重启")), qPrintable(run.StatusText()));
+        QVERIFY2(run.StatusText().contains(QStringLiteral("断电重启")),
+                 qPrintable(run.StatusText()));
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
                                   CommissioningRun::Phase::WaitingForRemoval, kWaitMs);
         m_ports->Unplug(1);
-        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
-                                  CommissioningRun::Phase::WaitingForUnit, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForUnit,
+                                  kWaitMs);
 
         // One that acknowledges but keeps its old block: it fails, takes no ID, and a retry
         // (with it still attached) replaces its row.
@@ -143,8 +144,8 @@ private slots:
         // One that never answers: a row, no backup, nothing written.
         ZarqOptions silent = Unit(9600, 9);
         silent.faults.silent = true;
-        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
-                                  CommissioningRun::Phase::WaitingForUnit, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForUnit,
+                                  kWaitMs);
         ZarqDevice& third = m_ports->Plug(3, "third", silent);
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{3}, kWaitMs);
         QVERIFY(!WroteConfig(third));
@@ -176,8 +177,10 @@ private slots:
         // The backups, one for each attempt that read a unit, restore what it held.
         const QStringList backups = BackupFiles(folder);
         QCOMPARE(backups.size(), 4);
-        QVERIFY2(backups.filter(QStringLiteral("-ID1.json")).size() == 1, qPrintable(backups.join(' ')));
-        QVERIFY2(backups.filter(QStringLiteral("-ID20.json")).size() == 1, qPrintable(backups.join(' ')));
+        QVERIFY2(backups.filter(QStringLiteral("-ID1.json")).size() == 1,
+                 qPrintable(backups.join(' ')));
+        QVERIFY2(backups.filter(QStringLiteral("-ID20.json")).size() == 1,
+                 qPrintable(backups.join(' ')));
         QVERIFY2(backups.filter(QStringLiteral("-ID3")).size() == 2, qPrintable(backups.join(' ')));
         QFile backup(QDir(folder).filePath(backups.filter(QStringLiteral("-ID1.json")).front()));
         QVERIFY(backup.open(QIODevice::ReadOnly));
@@ -198,7 +201,8 @@ private slots:
         const QStringList lines = QString::fromUtf8(text.mid(3)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 6); // the titles, four rows, and the end of the last line
         QCOMPARE(lines[0], QStringLiteral("时间,端口,波特率,原ID,新ID,结果"));
-        QVERIFY2(lines[4].endsWith(QStringLiteral(",COM1,115200,20,6,完成（重启后ID为6，波特率为19200）")),
+        QVERIFY2(lines[4].endsWith(
+                     QStringLiteral(",COM1,115200,20,6,完成（重启后ID为6，波特率为19200）")),
                  qPrintable(lines[4]));
         QCOMPARE(lines[5], QString());
         // The same table was saved beside the backups after each row.
@@ -227,18 +231,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
         // Each unit keeps its own ID.
         QVERIFY(unit.StoredConfig() == WithDeviceId(SiteProfile(), 2));
-        QCOMPARE(run.m_table->item(0, 5)->text(), QStringLiteral("完成（重启后ID为2，波特率为19200）"));
+        QCOMPARE(run.m_table->item(0, 5)->text(),
+                 QStringLiteral("完成（重启后ID为2，波特率为19200）"));
 
         unit.PowerCycle();
-        QTRY_VERIFY_WITH_TIMEOUT(run.StatusText().contains(QStringLiteral("已在本次设置过")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.StatusText().contains(QStringLiteral("已在本次设置过")),
+                                 kWaitMs);
         QCOMPARE(run.Run().Rows().size(), std::size_t{1});
 
         // Unplugged: it no longer answers, and the run waits for the next.
         unit.SetFaults({.silent = true});
-        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
-                                  CommissioningRun::Phase::WaitingForUnit, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForUnit,
+                                  kWaitMs);
         run.OnStop();
         QVERIFY(!g_hPort);
+    }
+
+    // Without a port watcher the run looks at the ports itself.
+    void portsAreLookedAtWithoutAWatcher() {
+        CCommissioningWnd run(m_window.get(), QString(), nullptr);
+        run.show();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(30);
+        run.SetPort(QString());
+        run.OnStart();
+        ZarqDevice& unit = m_ports->Plug(7, "unit", Unit(14400, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QVERIFY(unit.StoredConfig() == WithDeviceId(SiteProfile(), 30));
+        QCOMPARE(run.m_table->item(0, 1)->text(), QStringLiteral("COM7"));
+        QCOMPARE(run.m_table->item(0, 2)->text(), QStringLiteral("14400"));
+        m_ports->Unplug(7);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForUnit,
+                                  kWaitMs);
     }
 
     // The old configuration must be restorable: with no backup saved nothing is written.
@@ -299,13 +324,20 @@ private slots:
     void csvFieldsAreQuotedWhereNeeded_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << "COM3" << "COM3";
-        QTest::newRow("Chinese") << "完成（重启后ID为5）" << "完成（重启后ID为5）";
-        QTest::newRow("comma") << "a,b" << "\"a,b\"";
-        QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-        QTest::newRow("line break") << "a\r\nb" << "\"a\r\nb\"";
-        QTest::newRow("blank at the start") << " 5" << "\" 5\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "COM3"
+                               << "COM3";
+        QTest::newRow("Chinese") << "完成（重启后ID为5）"
+                                 << "完成（重启后ID为5）";
+        QTest::newRow("comma") << "a,b"
+                               << "\"a,b\"";
+        QTest::newRow("quote") << "say \"hi\""
+                               << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line break") << "a\r\nb"
+                                    << "\"a\r\nb\"";
+        QTest::newRow("blank at the start") << " 5"
+                                            << "\" 5\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void csvFieldsAreQuotedWhereNeeded() {
         QFETCH(QString, field);

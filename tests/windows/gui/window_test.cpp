@@ -1,10 +1,13 @@
 // The Windows build's window under Wine, on Wine's own platform (the windows plugin, drawing
 // through Wine into an X server), against zarq-sim at 19200 bit/s behind COM3: it maps, its Chinese texts
 // have every character in the face they are drawn in, the rate scan finds the simulator,
-// "暂停" shows its reply and a settings read fills the dialog.
+// "暂停" shows its reply, a settings read fills the dialog, and a commissioning run on COM3
+// backs the unit up and gives it its ID.
 
+#include "app/commissioning_wnd.h"
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
+#include "profile/config_profile.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
 #include "res/dialog_131.h"
@@ -20,7 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QRawFont>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -92,6 +100,46 @@ private slots:
         QCOMPARE(m_messages, QStringList{QStringLiteral("读取完成")});
         QCOMPARE(rate, QStringLiteral("19200 BPS"));
         QCOMPARE(id, QStringLiteral("1"));
+    }
+
+    // Wine reports no COM name that comes or goes while it runs, so the run waits on the
+    // chosen port for the unit to answer.
+    void commissioningRunWritesTheUnit() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        UnifiedSettings site;
+        site.baudCode = 0xB8; // 9600
+        site.deviceId = 1;
+        site.rs485Flag = true;
+        const QString profile = folder.filePath(QStringLiteral("site.json"));
+        QFile file(profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(ConfigProfileText(EncodeUnifiedBlock(site))));
+        file.close();
+
+        m_window->CommissioningAction()->trigger();
+        CCommissioningWnd* run = m_window->Commissioning();
+        QVERIFY(run != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(run));
+        // The main window held COM3 from the scan above and let it go.
+        QCOMPARE(run->StatusText(),
+                 QStringLiteral("主窗口已关闭串口 COM3：批量设置期间由本窗口使用串口。"));
+        QVERIFY(run->LoadProfile(profile));
+        run->SetBackupFolder(folder.path());
+        run->SetFirstId(5);
+        run->SetPort(QStringLiteral("COM3"));
+        run->OnStart();
+        QTRY_COMPARE_WITH_TIMEOUT(run->Run().Rows().size(), std::size_t{1}, 20000);
+        QCOMPARE(run->m_table->item(0, 2)->text(), QStringLiteral("19200"));
+        QCOMPARE(run->m_table->item(0, 4)->text(), QStringLiteral("5"));
+        QCOMPARE(run->m_table->item(0, 5)->text(), QStringLiteral("完成（重启后ID为5，波特率为9600）"));
+        QVERIFY(!run->Run().Rows()[0].backupPath.isEmpty());
+        QVERIFY(QFile::exists(run->Run().Rows()[0].backupPath));
+        QFile csv(run->AutoSavePath());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
+        run->close();
+        QTRY_VERIFY(m_window->Commissioning() == nullptr);
     }
 
 private:
