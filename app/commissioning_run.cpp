@@ -94,7 +94,13 @@ void CommissioningRun::SetPhase(Phase phase) {
 
 bool CommissioningRun::Present(const QString& port) const {
     const int n = ComNumber(port);
-    return n != 0 && m_present(n);
+    if (n == 0)
+        return false;
+    // The chosen port is there when it can be opened for its probe: a port watcher's listing
+    // may not hold it (Wine lists only COM names of its own making).
+    if (!m_plan.port.isEmpty())
+        return PortExists(n) == 1;
+    return m_present(n);
 }
 
 QSet<QString> CommissioningRun::PresentPorts() const {

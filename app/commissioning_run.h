@@ -95,8 +95,8 @@ public:
     // The port of the unit being done or waited for to go; empty while waiting for one.
     const QString& CurrentPort() const { return m_currentPort; }
 
-    // Whether COMn is there: by default, whether it can be opened now; a port watcher's
-    // listing in its place tells without opening any port.
+    // Whether COMn is there, for a port that appears: by default, whether it can be opened
+    // now; a port watcher's listing in its place tells without opening any port.
     using PresenceCheck = std::function<bool(int comNumber)>;
     void SetPresenceCheck(PresenceCheck check) { m_present = std::move(check); }
 
