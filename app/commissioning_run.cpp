@@ -35,8 +35,7 @@ CommissioningRun::CommissioningRun(QObject* parent) : QObject(parent), m_present
 }
 
 CommissioningRun::~CommissioningRun() {
-    if (m_phase != Phase::Stopped)
-        ClosePort();
+    Stop();
 }
 
 void CommissioningRun::Start(const CommissioningPlan& plan) {
@@ -52,6 +51,9 @@ void CommissioningRun::Start(const CommissioningPlan& plan) {
 }
 
 void CommissioningRun::Stop() {
+    // Stopped, the run holds no port: one open now is none of its own.
+    if (m_phase == Phase::Stopped)
+        return;
     m_poll.stop();
     ClosePort();
     m_currentPort.clear();

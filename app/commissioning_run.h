@@ -74,12 +74,12 @@ public:
     static constexpr int kPollMs = 400;
 
     explicit CommissioningRun(QObject* parent = nullptr);
-    ~CommissioningRun() override; // closes the port it holds
+    ~CommissioningRun() override; // Stop()
 
     // Starts waiting for the first unit. Ports present now are not taken for units when
     // the plan waits for a port to appear. Rows of an earlier start are kept.
     void Start(const CommissioningPlan& plan);
-    // Ends the run; the port is closed.
+    // Ends the run, closing the port; does nothing when stopped.
     void Stop();
     // The unit is done with: wait for the next one now, without waiting for it to go.
     void Next();

@@ -353,10 +353,12 @@ void CCommissioningWnd::OnStop() {
 void CCommissioningWnd::OnPhaseChanged(CommissioningRun::Phase phase) {
     switch (phase) {
     case CommissioningRun::Phase::Stopped:
-        SetStatus(
-            m_run.Rows().empty()
-                ? QString()
-                : tr("已停止。表格已保存在 %1").arg(QDir::toNativeSeparators(m_autoSavePath)));
+        if (m_run.Rows().empty())
+            SetStatus(QString());
+        else if (m_saveLine->text().isEmpty())
+            SetStatus(tr("已停止。表格已保存在 %1").arg(QDir::toNativeSeparators(m_autoSavePath)));
+        else
+            SetStatus(tr("已停止。"));
         break;
     case CommissioningRun::Phase::WaitingForUnit: {
         const QString next =

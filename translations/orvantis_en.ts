@@ -397,6 +397,10 @@
         <source>选项</source>
         <translation>Options</translation>
     </message>
+    <message>
+        <source>已停止。</source>
+        <translation>Stopped.</translation>
+    </message>
 </context>
 <context>
     <name>CConnectDlg</name>
