@@ -20,11 +20,17 @@ PortWatchNotifier::PortWatchNotifier(QObject* parent) : QObject(parent) {
     // Queued: the watcher's notify runs inside the dispatch of a window message.
     m_watcher.SetNotify(
         [this] { QMetaObject::invokeMethod(this, &PortWatchNotifier::CheckNow, Qt::QueuedConnection); });
-    if (const auto interval = m_watcher.PollInterval(); interval.count() > 0) {
-        m_poll = new QTimer(this);
-        m_poll->setInterval(interval);
-        connect(m_poll, &QTimer::timeout, this, &PortWatchNotifier::CheckNow);
-        m_poll->start();
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, &PortWatchNotifier::CheckNow);
+    FollowPollInterval();
+}
+
+void PortWatchNotifier::FollowPollInterval() {
+    const auto interval = m_watcher.PollInterval();
+    if (interval.count() <= 0) {
+        m_poll->stop();
+    } else if (!m_poll->isActive() || m_poll->intervalAsDuration() != interval) {
+        m_poll->start(interval);
     }
 }
 
@@ -48,6 +54,8 @@ const PresentPort* PortWatchNotifier::FindAdapter(const QString& adapter) const 
 
 void PortWatchNotifier::CheckNow() {
     const std::vector<PortEvent> events = m_watcher.TakeEvents();
+    // A listing may have changed how often the system must be looked at.
+    FollowPollInterval();
     for (const PortEvent& event : events) {
         if (event.kind == PortEvent::Kind::Appeared)
             emit PortAppeared(ToQString(event.port.name), ToQString(event.port.adapter));

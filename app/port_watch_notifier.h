@@ -35,6 +35,9 @@ signals:
     void PortsChanged();
 
 private:
+    // Lists by a timer as often as the watcher needs it, not at all where notices suffice.
+    void FollowPollInterval();
+
     PortWatcher m_watcher;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_poll = nullptr;

@@ -28,7 +28,8 @@ inline constexpr int kRateSetByServer = 0;
 // status set.
 std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus);
 
-// The command `ports`: COM1-COM29, each with its device and state, as text or JSON.
+// The command `ports`: COM1-COM29 and the system's other COM ports (ComPortsToTry), each
+// with its device and state, as text or JSON.
 int ListPorts(bool json);
 
 // Why a port is not offered, in one line of English: "busy: held by another program".

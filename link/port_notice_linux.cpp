@@ -4,9 +4,21 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <libudev.h>
+#include <string>
 #include <sys/epoll.h>
 #include <sys/inotify.h>
+
+namespace {
+
+// While ORVANTIS_PORT_DIR names a folder that is not there (yet), it is looked for this often.
+constexpr std::chrono::milliseconds kMissingFolderPoll{2000};
+
+constexpr uint32_t kFolderEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+} // namespace
 
 // udev's monitor tells of tty devices added and removed, once its rules have run (the
 // device's permissions set); with ORVANTIS_PORT_DIR an inotify watch of that folder tells
@@ -16,13 +28,20 @@ struct PortNoticeSource::State {
     UniqueFd epoll;
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
-    UniqueFd folder;
+    std::string folder; // ORVANTIS_PORT_DIR, or empty
+    UniqueFd inotify;
+    int watch = -1; // of the folder, while it is there
 
     void Add(int fd) const {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
         epoll_ctl(epoll.Fd(), EPOLL_CTL_ADD, fd, &event);
+    }
+    // A folder made after the watcher, or made anew, is watched from the next look on.
+    void WatchFolder() {
+        if (inotify && watch < 0)
+            watch = inotify_add_watch(inotify.Fd(), folder.c_str(), kFolderEvents);
     }
 };
 
@@ -40,14 +59,11 @@ PortNoticeSource::PortNoticeSource() : m_state(std::make_unique<State>()) {
     if (m_state->monitor != nullptr)
         m_state->Add(udev_monitor_get_fd(m_state->monitor));
     if (const char* dir = std::getenv("ORVANTIS_PORT_DIR"); dir != nullptr) {
-        m_state->folder = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        if (m_state->folder &&
-            inotify_add_watch(m_state->folder.Fd(), dir,
-                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0)
-            m_state->folder.Reset();
-        if (m_state->folder)
-            m_state->Add(m_state->folder.Fd());
+        m_state->folder = dir;
+        m_state->inotify = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (m_state->inotify)
+            m_state->Add(m_state->inotify.Fd());
+        m_state->WatchFolder();
     }
 }
 
@@ -65,7 +81,8 @@ int PortNoticeSource::Handle() const {
 void PortNoticeSource::SetNotify(std::function<void()>) {}
 
 std::chrono::milliseconds PortNoticeSource::PollInterval() const {
-    return {};
+    return m_state->inotify && m_state->watch < 0 ? kMissingFolderPoll
+                                                  : std::chrono::milliseconds{};
 }
 
 void PortNoticeSource::Drain() {
@@ -73,9 +90,18 @@ void PortNoticeSource::Drain() {
     if (m_state->monitor != nullptr)
         while (udev_device* device = udev_monitor_receive_device(m_state->monitor))
             udev_device_unref(device);
-    if (m_state->folder) {
-        std::array<char, 4096> events{};
-        while (read(m_state->folder.Fd(), events.data(), events.size()) > 0) {
+    if (m_state->inotify) {
+        alignas(inotify_event) std::array<char, 4096> events{};
+        for (ssize_t size; (size = read(m_state->inotify.Fd(), events.data(), events.size())) > 0;) {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= size;) {
+                inotify_event event{};
+                std::memcpy(&event, events.data() + at, sizeof event);
+                // The folder removed or moved away: its watch has ended.
+                if (event.mask & IN_IGNORED)
+                    m_state->watch = -1;
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
         }
+        m_state->WatchFolder();
     }
 }

@@ -11,7 +11,8 @@
 #include <devguid.h>
 #include <map>
 #include <setupapi.h>
-#include <utility>
+#include <set>
+#include <vector>
 
 std::string UsbIdentityOfInstanceId(std::wstring_view id) {
     // Instance IDs are compared without regard to case; the serial number keeps its own.
@@ -71,22 +72,39 @@ std::map<std::string, std::string> UsbPortIdentities() {
     return identities;
 }
 
-// A COM name is present while the system has it as a DOS device: the driver makes it when
-// the port starts and removes it when the port goes (under Wine: while dosdevices/comN
-// exists). Asking opens nothing, so a port in use is not disturbed.
+namespace {
+
+// The COM numbers the system has as DOS devices, by number: a driver makes the name when its
+// port starts and removes it when the port goes. One call lists every DOS device name.
+std::set<int> DosComPorts() {
+    std::vector<wchar_t> names(16384);
+    for (;;) {
+        const DWORD length = QueryDosDeviceW(nullptr, names.data(), static_cast<DWORD>(names.size()));
+        if (length != 0)
+            break;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= (1u << 22))
+            return {};
+        names.resize(names.size() * 2);
+    }
+    std::set<int> ports;
+    for (const wchar_t* name = names.data(); *name != L'\0'; name += wcslen(name) + 1)
+        if (const int n = ComPortNumberInAnyCase(Utf8Text(name)); n != 0)
+            ports.insert(n);
+    return ports;
+}
+
+} // namespace
+
+// Asking opens nothing, so a port in use is not disturbed. Under Wine the names are those it
+// made at its start (dosdevices links made later are not among them).
 std::vector<PresentPort> ListPresentPorts() {
     std::vector<PresentPort> ports;
-    std::map<std::string, std::string> identities;
-    bool identitiesRead = false;
-    wchar_t target[512];
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+    const std::set<int> present = DosComPorts();
+    if (present.empty())
+        return ports;
+    const std::map<std::string, std::string> identities = UsbPortIdentities();
+    for (const int n : present) {
         const std::string name = "COM" + std::to_string(n);
-        const std::wstring wideName = WideText(name);
-        if (QueryDosDeviceW(wideName.c_str(), target, std::size(target)) == 0 &&
-            GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-            continue;
-        if (!std::exchange(identitiesRead, true))
-            identities = UsbPortIdentities();
         const auto identity = identities.find(name);
         ports.push_back(
             {n, name, identity != identities.end() ? identity->second : WindowsDevicePath(name)});

@@ -99,6 +99,38 @@ TEST_F(PortWatch, OnlyNamesLeadingToADeviceArePresent) {
     EXPECT_EQ(PortAdapter("/dev/ttyS0"), "");
 }
 
+// An ORVANTIS_PORT_DIR folder made after the watcher (zarq-sim makes it when it starts) or
+// made anew: looked for by a listing every PollInterval() while it is missing, watched once
+// it is there.
+TEST_F(PortWatch, FolderMadeLaterIsWatchedOnceThere) {
+    const fs::path folder = m_ports.Dir() / "later";
+    setenv("ORVANTIS_PORT_DIR", folder.c_str(), 1);
+    PortWatcher watcher;
+    EXPECT_GT(watcher.PollInterval(), 0ms);
+    EXPECT_LE(watcher.PollInterval(), 5000ms);
+    fs::create_directory(folder);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    fs::create_symlink(pty.SlavePath(), folder / "COM2");
+    // What the poll's timer does.
+    EXPECT_EQ(watcher.TakeEvents(),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(2, pty.SlavePath())}}));
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    fs::remove(folder / "COM2");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Gone, Port(2, pty.SlavePath())}}));
+    // Removed and made again.
+    fs::remove(folder);
+    watcher.TakeEvents();
+    EXPECT_GT(watcher.PollInterval(), 0ms);
+    fs::create_directory(folder);
+    EXPECT_EQ(watcher.TakeEvents(), std::vector<PortEvent>{});
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    fs::create_symlink(pty.SlavePath(), folder / "COM4");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(4, pty.SlavePath())}}));
+}
+
 // The serial devices of this machine, through udev's view of sysfs: an on-board UART is known
 // by its path, a USB adapter with a serial number by that number. Without such devices (a
 // container, a CI runner) there is nothing to list and the test says so.

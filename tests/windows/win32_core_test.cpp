@@ -1,5 +1,5 @@
-// The Windows side of the core that needs no device: COM names as the system has them, and
-// files under names outside the ANSI code page.
+// The Windows side of the core that needs no device: COM names and the system's list of COM
+// ports as Windows has them, and files under names outside the ANSI code page.
 
 #include "app/language.h"
 #include "link/com_names.h"
@@ -23,11 +23,13 @@
 #include <string>
 #include <windows.h>
 
-#include <initguid.h>
+#include "tests/windows/listed_adapter.h"
 
-#include <devguid.h>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <dbt.h>
-#include <setupapi.h>
 #include <winioctl.h>
 
 namespace fs = std::filesystem;
@@ -61,8 +63,21 @@ TEST(ComNames, AreTheSystemsDevicePathsAboveNineToo) {
     EXPECT_EQ(ComDevicePath(10), "\\\\.\\COM10");
     EXPECT_EQ(ComDevicePath(29), "\\\\.\\COM29");
     EXPECT_EQ(ComDevicePath(0), "");
-    EXPECT_EQ(ComDevicePath(30), "");
     EXPECT_EQ(ResolvePortPath("\\\\.\\COM12"), "\\\\.\\COM12");
+}
+
+// Windows numbers ports up to COM256; Linux's names end at COM29.
+TEST(ComNames, GoUpToCom256) {
+    EXPECT_EQ(ComDevicePath(30), "\\\\.\\COM30");
+    EXPECT_EQ(ComDevicePath(256), "\\\\.\\COM256");
+    EXPECT_EQ(ComDevicePath(257), "");
+    EXPECT_EQ(ComPortNumber("COM35"), 35);
+    EXPECT_EQ(ComPortNumber("COM256"), 256);
+    EXPECT_EQ(ComPortNumber("COM257"), 0);
+    EXPECT_EQ(ComPortNumber("COM035"), 0);
+    EXPECT_EQ(ComPortNumberInAnyCase("com200"), 200);
+    EXPECT_EQ(ComRangeText(), "COM1 to COM256");
+    EXPECT_EQ(ComSearchText(), "COM1-COM256");
 }
 
 TEST(ComNames, AMissingPortIsNotPresentAndLeavesNothingOpen) {
@@ -78,66 +93,88 @@ TEST(ComNames, AMissingPortIsNotPresentAndLeavesNothingOpen) {
     EXPECT_EQ(ReadPort(&byte, 1), -1);
 }
 
-// A serial port device as the Device Manager lists it: in the Ports class, its COM name in
-// its device key, its friendly name as a property. Registered for a test, removed after it.
-class RegisteredPort {
+// A port a serial driver has started, as Windows names it in SERIALCOMM; removed after the
+// test.
+class StartedPort {
 public:
-    // `instance`: the device's instance ID, or with DICD_GENERATE_ID a name to make one of.
-    RegisteredPort(const wchar_t* instance, DWORD flags, const std::wstring& friendly,
-                   const std::wstring& port) {
-        Register(instance, flags, friendly, port);
+    StartedPort(const wchar_t* device, const std::wstring& name) : m_device(device) {
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSerialComm, 0, nullptr, REG_OPTION_VOLATILE,
+                            KEY_SET_VALUE, nullptr, &m_key, nullptr) != ERROR_SUCCESS)
+            return;
+        m_started = RegSetValueExW(m_key, device, 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(name.c_str()),
+                                   static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))) ==
+                    ERROR_SUCCESS;
     }
-    ~RegisteredPort() {
-        if (m_registered)
-            SetupDiRemoveDevice(m_devices, &m_device);
-        if (m_devices != INVALID_HANDLE_VALUE)
-            SetupDiDestroyDeviceInfoList(m_devices);
+    ~StartedPort() {
+        if (m_key == nullptr)
+            return;
+        RegDeleteValueW(m_key, m_device);
+        RegCloseKey(m_key);
     }
-    RegisteredPort(const RegisteredPort&) = delete;
-    RegisteredPort& operator=(const RegisteredPort&) = delete;
-
-    bool Ready() const { return m_ready; }
+    StartedPort(const StartedPort&) = delete;
+    StartedPort& operator=(const StartedPort&) = delete;
+    bool Started() const { return m_started; }
 
 private:
-    void Register(const wchar_t* instance, DWORD flags, const std::wstring& friendly,
-                  const std::wstring& port) {
-        m_devices = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
-        ASSERT_NE(m_devices, INVALID_HANDLE_VALUE);
-        m_device.cbSize = sizeof m_device;
-        ASSERT_TRUE(SetupDiCreateDeviceInfoW(m_devices, instance, &GUID_DEVCLASS_PORTS, nullptr,
-                                             nullptr, flags, &m_device));
-        ASSERT_TRUE(SetupDiRegisterDeviceInfo(m_devices, &m_device, 0, nullptr, nullptr, nullptr));
-        m_registered = true;
-        ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(
-            m_devices, &m_device, SPDRP_FRIENDLYNAME,
-            reinterpret_cast<const BYTE*>(friendly.c_str()),
-            static_cast<DWORD>((friendly.size() + 1) * sizeof(wchar_t))));
-        const HKEY key = SetupDiCreateDevRegKeyW(m_devices, &m_device, DICS_FLAG_GLOBAL, 0,
-                                                 DIREG_DEV, nullptr, nullptr);
-        ASSERT_NE(key, INVALID_HANDLE_VALUE);
-        RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
-                       static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-        m_ready = true;
-    }
-
-    HDEVINFO m_devices = INVALID_HANDLE_VALUE;
-    SP_DEVINFO_DATA m_device{};
-    bool m_registered = false;
-    bool m_ready = false;
+    static constexpr const wchar_t* kSerialComm = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    const wchar_t* m_device;
+    HKEY m_key = nullptr;
+    bool m_started = false;
 };
 
-// A USB adapter without a serial number, as a CH340 is.
-class ListedAdapter : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_port.Ready()); }
+std::optional<SystemComPort> SystemPort(int n) {
+    for (const SystemComPort& port : SystemComPorts())
+        if (port.number == n)
+            return port;
+    return std::nullopt;
+}
 
-    RegisteredPort m_port{L"ORVANTISTEST", DICD_GENERATE_ID, L"USB-SERIAL CH340 (COM23)",
-                          L"COM23"};
-};
+// The system's list: the ports its drivers started and those the Device Manager lists, each
+// once, by number, the Device Manager's with their friendly names; no LPT port, no name
+// beyond COM256.
+TEST(SystemComPorts, AreTheStartedAndTheListedPortsByNumber) {
+    const StartedPort started(L"\\Device\\OrvantisTest0", L"com77");
+    const StartedPort beyond(L"\\Device\\OrvantisTest1", L"COM300");
+    const StartedPort printer(L"\\Device\\OrvantisTest2", L"LPT1");
+    ASSERT_TRUE(started.Started() && beyond.Started() && printer.Started());
+    const ListedAdapter adapter(L"COM201", L"USB-SERIAL CH340 (COM201)");
+    const ListedAdapter twice(L"COM77", L"Prolific USB-to-Serial Comm Port (COM77)");
+    const ListedAdapter parallel(L"LPT1", L"Printer Port (LPT1)");
+    ASSERT_TRUE(adapter.Listed() && twice.Listed() && parallel.Listed());
 
-TEST_F(ListedAdapter, PortIsDescribedByItsFriendlyName) {
+    const std::vector<SystemComPort> ports = SystemComPorts();
+    EXPECT_TRUE(std::ranges::is_sorted(ports, std::less<>(), &SystemComPort::number));
+    EXPECT_EQ(std::ranges::adjacent_find(ports, std::equal_to<>(), &SystemComPort::number),
+              ports.end());
+    ASSERT_TRUE(SystemPort(77));
+    EXPECT_EQ(SystemPort(77)->friendlyName, "Prolific USB-to-Serial Comm Port (COM77)");
+    ASSERT_TRUE(SystemPort(201));
+    EXPECT_EQ(SystemPort(201)->friendlyName, "USB-SERIAL CH340 (COM201)");
+    EXPECT_FALSE(SystemPort(300));
+    for (const SystemComPort& port : ports)
+        EXPECT_TRUE(port.number >= 1 && port.number <= 256) << port.number;
+
+    // A list of ports tries COM1-COM29, then the system's others.
+    const std::vector<int> tried = ComPortsToTry();
+    ASSERT_GE(tried.size(), 31u);
+    EXPECT_EQ(std::vector<int>(tried.begin(), tried.begin() + 29), ([] {
+                  std::vector<int> first;
+                  for (int n = 1; n <= 29; ++n)
+                      first.push_back(n);
+                  return first;
+              }()));
+    EXPECT_NE(std::ranges::find(tried, 77), tried.end());
+    EXPECT_NE(std::ranges::find(tried, 201), tried.end());
+}
+
+TEST(ListedAdapter, PortIsDescribedByItsFriendlyName) {
+    const ListedAdapter adapter(L"COM23", L"USB-SERIAL CH340 (COM23)");
+    const ListedAdapter high(L"COM201", L"USB-SERIAL CH340 (COM201)");
+    ASSERT_TRUE(adapter.Listed() && high.Listed());
     EXPECT_EQ(DescribeComPort(23).product, "USB-SERIAL CH340 (COM23)");
+    EXPECT_EQ(DescribeComPort(201).product, "USB-SERIAL CH340 (COM201)");
+    EXPECT_EQ(DescribePortPath("\\\\.\\com201").product, "USB-SERIAL CH340 (COM201)");
     EXPECT_EQ(DescribeComPort(22).product, "");
 }
 
@@ -161,12 +198,26 @@ TEST(PortIdentity, UsbInstanceIdGivesVendorProductAndSerialNumber) {
 
 // A USB adapter with a serial number is known by it; one without (COM23) is left to be known
 // by its device path.
-TEST_F(ListedAdapter, AdapterWithASerialNumberIsKnownByIt) {
-    const RegisteredPort ftdi(L"USB\\VID_0403&PID_6001\\A50285BI", 0, L"USB Serial Port (COM24)",
-                              L"com24");
-    ASSERT_TRUE(ftdi.Ready());
+TEST(ListedAdapter, AdapterWithASerialNumberIsKnownByIt) {
+    const ListedAdapter ch340(L"COM23", L"USB-SERIAL CH340 (COM23)");
+    const ListedAdapter ftdi(L"com24", L"USB Serial Port (COM24)",
+                             L"USB\\VID_0403&PID_6001\\A50285BI");
+    ASSERT_TRUE(ch340.Listed() && ftdi.Listed());
     const std::map<std::string, std::string> identities = UsbPortIdentities();
     EXPECT_EQ(identities, (std::map<std::string, std::string>{{"COM24", "usb:0403:6001:A50285BI"}}));
+}
+
+// The ports the system has started are present, whether or not a device answers behind them:
+// the test prefix has Wine start COM35 and COM200 (wine_env.sh).
+TEST(PortWatch, StartedPortsArePresentByTheirPath) {
+    const std::vector<PresentPort> ports = ListPresentPorts();
+    for (const int n : {35, 200}) {
+        const std::string name = "COM" + std::to_string(n);
+        EXPECT_NE(std::ranges::find(ports, PresentPort{n, name, "\\\\.\\" + name}), ports.end())
+            << name;
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(ports, std::less<>(), &PresentPort::number));
+    EXPECT_EQ(PortAdapter("COM200"), "\\\\.\\COM200");
 }
 
 // The watcher's window, as Windows sends it the COM port interface's arrivals and removals.
