@@ -1,9 +1,6 @@
 #include "app/remembered.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include "ui/remembered_folder.h"
 
 namespace {
 
@@ -13,7 +10,7 @@ const QString kProtocolKey = QStringLiteral("commands/protocol");
 const QString kSaveFolderKey = QStringLiteral("traffic/saveFolder");
 
 QSettings Store() {
-    return QSettings(QStringLiteral("orvantis"), QStringLiteral("orvantis"));
+    return ProgramSettings();
 }
 
 } // namespace
@@ -50,15 +47,11 @@ void RememberProtocol(int index) {
 }
 
 QString RememberedSaveFolder() {
-    const QString folder = Store().value(kSaveFolderKey).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return folder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return RememberedFolder(kSaveFolderKey);
 }
 
 void RememberSaveFolder(const QString& folder) {
-    Store().setValue(kSaveFolderKey, folder);
+    RememberFolder(kSaveFolderKey, folder);
 }
 
 namespace {

@@ -262,15 +262,18 @@ void CVoiceCtlDlg::OnAbout() {
 }
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
-    RunSettings(SettingsForm::Unified, std::nullopt);
+    RunSettings(SettingsForm::Unified, std::nullopt, std::nullopt);
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
-    RunSettings(SettingsForm::Channel, std::nullopt);
+    RunSettings(SettingsForm::Channel, std::nullopt, std::nullopt);
 }
 
-void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read) {
-    std::optional<ConfigBlock> otherForm;
+void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read,
+                               const std::optional<SettingsDialog::ProfileFile>& file) {
+    bool openOtherForm = false;
+    std::optional<ConfigBlock> otherRead;
+    std::optional<SettingsDialog::ProfileFile> otherFile;
     {
         std::unique_ptr<SettingsDialog> dialog;
         if (form == SettingsForm::Unified)
@@ -287,13 +290,18 @@ void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBloc
             dialog->ShowUnitBlock(*read);
         else
             dialog->ShowUnit();
-        if (dialog->DoModal() == SettingsDialog::kOpenOtherForm)
-            otherForm = dialog->UnitBlock();
+        if (file)
+            dialog->ShowProfile(*file);
+        if (dialog->DoModal() == SettingsDialog::kOpenOtherForm) {
+            openOtherForm = true;
+            otherRead = dialog->UnitBlock();
+            otherFile = dialog->FileForOtherForm();
+        }
     }
     UpdateStatus();
-    if (otherForm)
+    if (openOtherForm)
         RunSettings(form == SettingsForm::Unified ? SettingsForm::Channel : SettingsForm::Unified,
-                    otherForm);
+                    otherRead, otherFile);
 }
 
 QString CVoiceCtlDlg::PendingReminder() const {

@@ -5,6 +5,7 @@
 #include "controls/skin_button.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
+#include "settings/settings_dialog.h"
 #include "ui/template_dialog.h"
 
 #include <QIcon>
@@ -93,7 +94,10 @@ private:
     enum class SettingsForm { Unified, Channel };
 
     void OnInitDialog();
-    void RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read);
+    // Runs a settings dialog: it shows `read` (the block another dialog read) or reads the
+    // unit itself, and then `file` when the other dialog handed one on.
+    void RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read,
+                     const std::optional<SettingsDialog::ProfileFile>& file);
     // The unit's stored block: its ID is the address, unless a written ID still waits for
     // the unit's power cycle.
     void OnUnitRead(const ConfigBlock& block);

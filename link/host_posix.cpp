@@ -10,8 +10,8 @@
 int OpenAppendFile(const std::string& path) {
     // Without O_NONBLOCK, a FIFO that nobody reads would block the open until someone does;
     // with it, such a FIFO fails with ENXIO.
-    UniqueFd file(
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+    UniqueFd file(open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
     if (!file)
         return -1;
     struct stat status {};
@@ -41,6 +41,16 @@ std::FILE* OpenReadFile(const std::string& path) {
         return nullptr;
     }
     std::FILE* stream = fdopen(file.Fd(), "rb");
+    if (stream != nullptr)
+        file.Release();
+    return stream;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    UniqueFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!file)
+        return nullptr;
+    std::FILE* stream = fdopen(file.Fd(), "wb");
     if (stream != nullptr)
         file.Release();
     return stream;

@@ -30,6 +30,18 @@ std::FILE* OpenReadFile(const std::string& path) {
     return stream;
 }
 
+std::FILE* CreateNewFile(const std::string& path) {
+    const int file =
+        _wopen(WideText(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (file < 0)
+        return nullptr;
+    std::FILE* stream = _fdopen(file, "wb");
+    if (stream == nullptr)
+        _close(file);
+    return stream;
+}
+
 LocalTime ToLocalTime(std::time_t time) {
     LocalTime local;
     localtime_s(&local.fields, &time);
@@ -90,7 +102,8 @@ std::string SystemErrorText(int error) {
     std::wstring words(text != nullptr ? text : L"", length);
     LocalFree(text);
     // The system ends its words with a full stop and a line break.
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+    while (!words.empty() &&
+           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
         words.pop_back();
     return words.empty() ? "error " + std::to_string(error) : Utf8Text(words);
 }

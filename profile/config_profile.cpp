@@ -1,11 +1,7 @@
 #include "profile/config_profile.h"
 
-#include "link/host.h"
 #include "profile/config_json.h"
 #include "profile/text_encoding.h"
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -45,24 +41,19 @@ std::optional<ConfigProfile> ConfigFromProfileBytes(std::string_view bytes, Prof
 }
 
 std::optional<ConfigProfile> ReadConfigProfile(std::FILE* stream, ProfileError& error) {
-    std::string bytes;
-    char chunk[4096];
-    std::size_t count = 0;
-    while (bytes.size() <= kLargestFile && (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        bytes.append(chunk, count);
-    if (std::ferror(stream) != 0)
-        return Unreadable(error, std::strerror(errno));
-    if (bytes.size() > kLargestFile)
-        return Unreadable(error, "larger than 1 MiB, no configuration");
-    return ConfigFromProfileBytes(bytes, error);
+    std::string reason;
+    const std::optional<std::string> bytes =
+        ReadStream(stream, kLargestFile, "larger than 1 MiB, no configuration", reason);
+    if (!bytes)
+        return Unreadable(error, reason);
+    return ConfigFromProfileBytes(*bytes, error);
 }
 
 std::optional<ConfigProfile> LoadConfigProfile(const std::string& path, ProfileError& error) {
-    std::FILE* stream = OpenReadFile(path);
+    std::string reason;
+    std::FILE* stream = OpenTextFile(path, reason);
     if (stream == nullptr)
-        return Unreadable(error, errno == kNotARegularFile
-                                     ? "not a regular file (a FIFO, a terminal or a device)"
-                                     : std::strerror(errno));
+        return Unreadable(error, reason);
     std::optional<ConfigProfile> profile = ReadConfigProfile(stream, error);
     std::fclose(stream);
     return profile;

@@ -150,6 +150,18 @@
         <source>设备保存的是统一设置，写入将以分路设置替换它。仍要写入吗？</source>
         <translation>The unit holds unified settings; writing replaces them with per-channel settings. Write anyway?</translation>
     </message>
+    <message>
+        <source>保存到文件…</source>
+        <translation>Save to File…</translation>
+    </message>
+    <message>
+        <source>从文件载入…</source>
+        <translation>Load from File…</translation>
+    </message>
+    <message>
+        <source>文件 %1 保存的是统一设置，本窗口不能显示。要在“统一设置”中打开它吗？</source>
+        <translation>The file %1 holds unified settings, which this dialog cannot show. Open it in Unified Settings?</translation>
+    </message>
 </context>
 <context>
     <name>CCommissioningWnd</name>
@@ -590,6 +602,18 @@
         <source>设备保存的是分路设置，写入将以统一设置替换各路的设置。仍要写入吗？</source>
         <translation>The unit holds per-channel settings; writing replaces them with unified settings. Write anyway?</translation>
     </message>
+    <message>
+        <source>保存到文件…</source>
+        <translation>Save to File…</translation>
+    </message>
+    <message>
+        <source>从文件载入…</source>
+        <translation>Load from File…</translation>
+    </message>
+    <message>
+        <source>文件 %1 保存的是分路设置，本窗口不能显示。要在“分路设置”中打开它吗？</source>
+        <translation>The file %1 holds per-channel settings, which this dialog cannot show. Open it in Per-Channel Settings?</translation>
+    </message>
 </context>
 <context>
     <name>CVoiceCtlDlg</name>
@@ -919,6 +943,17 @@
     </message>
 </context>
 <context>
+    <name>ProfileFile</name>
+    <message>
+        <source>无法创建 %1</source>
+        <translation>%1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>写入 %1 失败</source>
+        <translation>writing %1 failed.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>请选择波特率</source>
@@ -1027,6 +1062,34 @@
     <message>
         <source>串口已断开：请检查连接线，然后重新打开串口</source>
         <translation>Serial port lost. Check the cable, then open the port again.</translation>
+    </message>
+    <message>
+        <source>无法保存配置文件：%1</source>
+        <translation>Cannot save the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>保存配置到文件</source>
+        <translation>Save Settings to File</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json);;所有文件 (*)</source>
+        <translation>Configuration files (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>已保存，但文件只保存各项设置：标为“未知”的值和本窗口不显示的位没有保存</source>
+        <translation>Saved, but a file holds only the settings: values marked unknown and bits this dialog does not show were not saved.</translation>
+    </message>
+    <message>
+        <source>从文件载入配置</source>
+        <translation>Load Settings from File</translation>
+    </message>
+    <message>
+        <source>无法载入配置文件：%1</source>
+        <translation>Cannot load the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>显示的是文件 %1 中的配置：按“设置”写入设备。</source>
+        <translation>Showing the settings of the file %1: press Write to store them in the unit.</translation>
     </message>
 </context>
 <context>
