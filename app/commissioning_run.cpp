@@ -8,8 +8,8 @@
 #include "ui/busy_cursor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -264,31 +264,40 @@ void CommissioningRun::StepReadAndBackup() {
 }
 
 bool CommissioningRun::SaveBackup(const ConfigBlock& block) {
-    const QString path =
-        BackupPath(m_plan.backupFolder, QDateTime::currentDateTime(), block.bytes[kDeviceId]);
+    const QString path = SaveBackupFile(m_plan.backupFolder, QDateTime::currentDateTime(), block);
     if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QByteArray::fromStdString(ConfigProfileText(block))) < 0 || !file.commit())
         return false;
     m_unit.backupPath = path;
     return true;
 }
 
-QString CommissioningRun::BackupPath(const QString& folder, const QDateTime& time, uint8_t oldId) {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
+QString CommissioningRun::SaveBackupFile(const QString& folder, const QDateTime& time,
+                                         const ConfigBlock& block) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
-    const QString stem =
-        time.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("-ID%1").arg(oldId);
+    const QDir dir(folder);
+    // Named as zarqctl config write --backup names its files.
+    const QString stem = QStringLiteral("zarq-") +
+                         time.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         QStringLiteral("-id%1").arg(block.bytes[kDeviceId]);
+    const QByteArray text = QByteArray::fromStdString(ConfigProfileText(block));
     // Two units with the same ID within one second: the second gets a number.
-    for (int n = 1; n < 100; ++n) {
-        const QString name =
-            n == 1 ? stem + QStringLiteral(".json") : stem + QStringLiteral("-%1.json").arg(n);
-        const QString path = dir.filePath(name);
-        if (!QFileInfo::exists(path))
+    for (int n = 1; n <= 100; ++n) {
+        const QString path = dir.filePath(n == 1 ? stem + QStringLiteral(".json")
+                                                 : stem + QStringLiteral("-%1.json").arg(n));
+        QFile file(path);
+        // Made anew or not at all: a file of that name is never written over.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path))
+                continue;
+            return {};
+        }
+        const bool written = file.write(text) == text.size() && file.flush();
+        file.close();
+        if (written && file.error() == QFileDevice::NoError)
             return path;
+        file.remove();
+        return {};
     }
     return {};
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -177,12 +178,17 @@ private slots:
         // The backups, one for each attempt that read a unit, restore what it held.
         const QStringList backups = BackupFiles(folder);
         QCOMPARE(backups.size(), 4);
-        QVERIFY2(backups.filter(QStringLiteral("-ID1.json")).size() == 1,
+        QVERIFY2(backups.filter(QStringLiteral("-id1.json")).size() == 1,
                  qPrintable(backups.join(' ')));
-        QVERIFY2(backups.filter(QStringLiteral("-ID20.json")).size() == 1,
+        QVERIFY2(backups.filter(QStringLiteral("-id20.json")).size() == 1,
                  qPrintable(backups.join(' ')));
-        QVERIFY2(backups.filter(QStringLiteral("-ID3")).size() == 2, qPrintable(backups.join(' ')));
-        QFile backup(QDir(folder).filePath(backups.filter(QStringLiteral("-ID1.json")).front()));
+        QVERIFY2(backups.filter(QStringLiteral("-id3")).size() == 2, qPrintable(backups.join(' ')));
+        const QString firstBackup = backups.filter(QStringLiteral("-id1.json")).front();
+        QVERIFY2(QRegularExpression(QStringLiteral(R"(^zarq-\d{8}-\d{6}-id1\.json$)"))
+                     .match(firstBackup)
+                     .hasMatch(),
+                 qPrintable(firstBackup));
+        QFile backup(QDir(folder).filePath(firstBackup));
         QVERIFY(backup.open(QIODevice::ReadOnly));
         const QByteArray bytes = backup.readAll();
         ProfileError error;
