@@ -209,14 +209,14 @@ void CVoiceCtlDlg::WaitForLostAdapter() {
 
 void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
     // During a commissioning run the port is the run's, and so are its adapters.
-    if (m_commissioning != nullptr)
+    if (!m_commissioning.isNull())
         return;
     if (!g_hPort && !m_lostAdapter.isEmpty() && adapter == m_lostAdapter)
         ShowAdapterBack(name);
 }
 
 void CVoiceCtlDlg::OnPortGone(const QString& name) {
-    if (m_commissioning != nullptr)
+    if (!m_commissioning.isNull())
         return;
     if (name == m_backPort)
         ShowAdapterBack({});

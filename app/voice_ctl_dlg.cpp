@@ -108,6 +108,8 @@ CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
 CVoiceCtlDlg::~CVoiceCtlDlg() {
     // Before the history it shows, which goes with the members, ahead of the child widgets.
     delete m_trafficLog;
+    // The run stops and lets go of the port while this window is whole.
+    delete m_commissioning;
 }
 
 void CVoiceCtlDlg::OnInitDialog() {
@@ -240,7 +242,7 @@ CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {
 }
 
 void CVoiceCtlDlg::OnCommissioning() {
-    if (m_commissioning != nullptr) {
+    if (!m_commissioning.isNull()) {
         m_commissioning->raise();
         m_commissioning->activateWindow();
         return;
@@ -252,8 +254,11 @@ void CVoiceCtlDlg::OnCommissioning() {
     }
     m_commissioning = new CCommissioningWnd(this, closedPort, m_portWatch);
     m_commissioning->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_commissioning, &QObject::destroyed, this, [this] { m_commissioning = nullptr; });
     m_commissioning->show();
+}
+
+CCommissioningWnd* CVoiceCtlDlg::Commissioning() const {
+    return m_commissioning;
 }
 
 void CVoiceCtlDlg::OnAbout() {

@@ -9,6 +9,7 @@
 #include "ui/template_dialog.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <optional>
 
 class CCommissioningWnd;
@@ -64,7 +65,7 @@ public:
     // first (the run needs it, and the port is exclusive) and the run's window says so;
     // this window takes no input until that one is closed.
     void OnCommissioning();
-    CCommissioningWnd* Commissioning() const { return m_commissioning; }
+    CCommissioningWnd* Commissioning() const;
     QAction* CommissioningAction() const { return m_commissioningAction; }
 
     // The window's own menu (context menu and Alt+Space): "关闭", then the traffic log, the
@@ -151,5 +152,5 @@ private:
     QAction* m_showTrafficLog = nullptr;
     CTrafficLogWnd* m_trafficLog = nullptr;
     QAction* m_commissioningAction = nullptr;
-    CCommissioningWnd* m_commissioning = nullptr;
+    QPointer<CCommissioningWnd> m_commissioning; // null once closed
 };
