@@ -294,6 +294,25 @@ private slots:
         QCOMPARE(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForRemoval);
     }
 
+    // A unit pulled during its steps: its row says so, and the run goes on with the next.
+    void unitPulledDuringItsStepsIsTold() {
+        CCommissioningWnd& run = Open();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(40);
+        run.OnStart();
+        ZarqOptions pulled = Unit(9600, 2);
+        pulled.faults.hangUpAfter = 3; // during the probe's reply
+        m_ports->Plug(1, "pulled", pulled);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QCOMPARE(run.m_table->item(0, 5)->text(), QStringLiteral("串口已断开"));
+        QCOMPARE(BackupFiles(BackupFolder()), QStringList{});
+        m_ports->Unplug(1);
+        ZarqDevice& next = m_ports->Plug(2, "next", Unit(9600, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QVERIFY(next.StoredConfig() == WithDeviceId(SiteProfile(), 40));
+    }
+
     // IDs stay within the device's range: after 255 no unit is written.
     void idsEndAt255() {
         CCommissioningWnd& run = Open();
