@@ -174,7 +174,7 @@ CCommissioningWnd::CCommissioningWnd(QWidget* owner, const QString& closedPort,
     SetBackupFolder(remembered.backupFolder.isEmpty() ? RememberedSaveFolder()
                                                       : remembered.backupFolder);
     SetFirstId(remembered.firstId);
-    SetPort(remembered.port);
+    ChoosePort(remembered.port);
     if (!closedPort.isEmpty())
         SetStatus(tr("主窗口已关闭串口 %1：批量设置期间由本窗口使用串口。").arg(closedPort));
     UpdateControls();
@@ -305,10 +305,10 @@ void CCommissioningWnd::FillPortList() {
     for (int n = kFirstComPort; n <= kLastComPort; ++n)
         if (PortExists(n) == 1)
             AddPortItem(m_cbPort, QStringLiteral("COM%1").arg(n));
-    SetPort(chosen);
+    ChoosePort(chosen);
 }
 
-void CCommissioningWnd::SetPort(const QString& port) {
+void CCommissioningWnd::ChoosePort(const QString& port) {
     int index = m_cbPort->findData(port);
     // A remembered port that is not there now is still the operator's choice.
     if (index < 0 && ComPortNumber(port.toStdString()) != 0) {

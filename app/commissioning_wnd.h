@@ -40,7 +40,7 @@ public:
     // The ID given to the first unit that succeeds; nothing: each unit keeps its own.
     void SetFirstId(std::optional<int> firstId);
     // "COMn", or empty for a port that appears.
-    void SetPort(const QString& port);
+    void ChoosePort(const QString& port);
 
     void OnStart();
     void OnStop();

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(run.LoadProfile(m_profilePath));
         run.SetBackupFolder(folder);
         run.SetFirstId(5);
-        run.SetPort(QString());
+        run.ChoosePort(QString());
         run.OnStart();
         QCOMPARE(run.Run().CurrentPhase(), CommissioningRun::Phase::WaitingForUnit);
 
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(run.LoadProfile(m_profilePath));
         run.SetBackupFolder(BackupFolder());
         run.SetFirstId(std::nullopt);
-        run.SetPort(QStringLiteral("COM4"));
+        run.ChoosePort(QStringLiteral("COM4"));
         run.OnStart();
         QTest::qWait(3 * CommissioningRun::kPollMs);
         QCOMPARE(run.Run().Rows().size(), std::size_t{0});
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(run.LoadProfile(m_profilePath));
         run.SetBackupFolder(BackupFolder());
         run.SetFirstId(30);
-        run.SetPort(QString());
+        run.ChoosePort(QString());
         run.OnStart();
         ZarqDevice& unit = m_ports->Plug(7, "unit", Unit(14400, 8));
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);

@@ -170,7 +170,7 @@ private slots:
         QVERIFY(run->LoadProfile(profile));
         run->SetBackupFolder(folder.path());
         run->SetFirstId(5);
-        run->SetPort(QStringLiteral("COM3"));
+        run->ChoosePort(QStringLiteral("COM3"));
         run->OnStart();
         QTRY_COMPARE_WITH_TIMEOUT(run->Run().Rows().size(), std::size_t{1}, 20000);
         QCOMPARE(run->m_table->item(0, 2)->text(), QStringLiteral("19200"));
