@@ -10,6 +10,7 @@
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"
 #include "protocol/text_number.h"
+#include "res/program_notice.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -316,7 +317,8 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error, in
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
-    app.set_version_flag("--version", std::string("zarqctl ") + ORVANTIS_VERSION,
+    app.set_version_flag("--version",
+                         std::string("zarqctl ") + ORVANTIS_VERSION + "\n" + kProgramNotice,
                          "print the version and exit");
     app.footer(Footer());
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");

@@ -19,6 +19,18 @@
         <source>关于 ORVANTIS</source>
         <translation>About ORVANTIS</translation>
     </message>
+    <message>
+        <source>版权所有 (C) 2026 ORVANTIS 开发者</source>
+        <translation>Copyright (C) 2026 The ORVANTIS developers</translation>
+    </message>
+    <message>
+        <source>无任何担保；可依 GPL-3.0-or-later 自由再分发</source>
+        <translation>No warranty. Free software: GPL-3.0-or-later.</translation>
+    </message>
+    <message>
+        <source>源代码：https://orvantis.org</source>
+        <translation>Source code: https://orvantis.org</translation>
+    </message>
 </context>
 <context>
     <name>CChannelSetDlg</name>

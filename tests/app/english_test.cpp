@@ -135,7 +135,11 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
                                                 "Status:"}
                                  << "main_window_en";
     QTest::newRow("About box") << WindowMaker([] { return std::make_unique<CAboutDlg>(QIcon()); })
-                               << "About ORVANTIS" << QStringList{"ORVANTIS version 1.0", "OK"}
+                               << "About ORVANTIS"
+                               << QStringList{"ORVANTIS version 1.0",
+                                              "Copyright (C) 2026 The ORVANTIS developers",
+                                              "No warranty. Free software: GPL-3.0-or-later.",
+                                              "Source code: https://orvantis.org", "OK"}
                                << "about_box_en";
     QTest::newRow("port dialog") << WindowMaker([] { return std::make_unique<CConnectDlg>(); })
                                  << "Connect" << QStringList{"Port:", "OK", "Cancel"}

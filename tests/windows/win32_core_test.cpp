@@ -294,11 +294,28 @@ TEST(Language, FollowsTheDisplayLanguage) {
     EXPECT_EQ(LanguageFromEnvironment(), *language);
 }
 
-TEST(SystemErrors, AreTheSystemsWordsInOneLine) {
+TEST(SystemErrors, AreTheSystemsWordsInOneLineWithTheNumber) {
     const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(text.empty());
+    ASSERT_GT(text.size(), 4u);
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
-    EXPECT_NE(text.back(), '.') << text;
+    ASSERT_EQ(text.substr(text.size() - 4), " (2)") << text;
+    const std::string words = text.substr(0, text.size() - 4);
+    EXPECT_NE(words.back(), '.') << text;
+    EXPECT_EQ(words.find("\xE3\x80\x82"), std::string::npos) << text; // "。"
+    // A number the system has no words for is named by its number alone.
+    EXPECT_EQ(SystemErrorText(0x2000FFFF), "error 536936447");
+}
+
+// In the user's display language: Chinese words under a Chinese locale, English ones under an
+// English locale (run by the windows_language tests, with the locale set).
+TEST(SystemErrors, AreInTheDisplayLanguage) {
+    const char* expected = std::getenv("ORVANTIS_EXPECTED_LANGUAGE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run by the windows_language tests, with the locale set";
+    const std::string text = SystemErrorText(ERROR_ACCESS_DENIED);
+    const bool ascii = std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; });
+    EXPECT_EQ(ascii, std::string(expected) == "en") << text;
+    EXPECT_TRUE(text.ends_with(" (5)")) << text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What zarqctl.exe does as Windows has it: ports as \\.\COMn, COM10 and above included,
 // COM30-COM256 where the system has them (the Wine prefix lists COM35 and COM200), a refused
-// rate, and file names in Chinese on its command line.
+// rate, file names in Chinese on its command line, and the system's words for an error with
+// its number.
 
 #include "tests/cli/zarqctl_fixture.h"
 
@@ -116,6 +117,19 @@ TEST_F(ZarqctlTest, LogUnderAChineseNameIsWrittenThere) {
     std::string first;
     EXPECT_TRUE(std::getline(log, first)) << file;
     EXPECT_NE(first.find("COM1"), std::string::npos) << first;
+}
+
+// In the user's display language, with the error's number: 3, the path is not there.
+TEST_F(ZarqctlTest, LogInAMissingFolderIsRefusedInTheSystemsWordsWithTheNumber) {
+    ZarqDevice& device = m_ports.Add(1);
+    const std::string file = (m_ports.Dir() / "no-such-folder" / "traffic.log").string();
+    const ChildResult result = Zarqctl({"--log", file, "--port", "COM1", "pause"});
+    EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(result);
+    const std::string head = "zarqctl: cannot open the log file '" + file + "': ";
+    EXPECT_TRUE(result.err.starts_with(head) && result.err.ends_with(" (3)\n") &&
+                result.err.size() > head.size() + 5)
+        << result.err;
+    EXPECT_TRUE(device.Frames().empty());
 }
 
 } // namespace
