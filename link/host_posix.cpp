@@ -10,8 +10,8 @@
 int OpenAppendFile(const std::string& path) {
     // Without O_NONBLOCK, a FIFO that nobody reads would block the open until someone does;
     // with it, such a FIFO fails with ENXIO.
-    UniqueFd file(open(path.c_str(),
-                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+    UniqueFd file(
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
     if (!file)
         return -1;
     struct stat status {};

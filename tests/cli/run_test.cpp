@@ -274,6 +274,26 @@ TEST_F(RunTest, WriteKeepsTheUnitsBlockAndTakesAnotherId) {
     EXPECT_EQ(device.Frames().size(), frames);
 }
 
+// config read --backup prints the configuration as ever and keeps it in the folder too.
+TEST_F(RunTest, ReadKeepsWhatItReads) {
+    const ConfigBlock stored = WithDeviceId(kFactory, 4);
+    ZarqOptions options;
+    options.storedConfig = stored;
+    m_ports.Add(1, options);
+    const ChildResult result =
+        Zarqctl({"--port", "COM1", "config", "read", "--backup", m_ports.Dir().string()});
+    ASSERT_EQ(result.exitStatus, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.out, ConfigProfileText(stored));
+    const std::string note = "zarqctl: note: the configuration is kept in ";
+    ASSERT_EQ(result.err.rfind(note, 0), 0u) << result.err;
+    const std::string kept = result.err.substr(note.size(), result.err.size() - note.size() - 1);
+    EXPECT_NE(kept.find("-id4.json"), std::string::npos) << kept;
+    ProfileError error;
+    const std::optional<ConfigProfile> profile = LoadConfigProfile(kept, error);
+    ASSERT_TRUE(profile) << error.reason;
+    EXPECT_EQ(profile->block, stored);
+}
+
 // With a unit that does not answer the read, nothing is written.
 TEST_F(RunTest, BackupThatCannotBeReadWritesNothing) {
     ZarqOptions options;
