@@ -107,7 +107,7 @@ bool CommissioningRun::Present(const QString& port) const {
 
 QSet<QString> CommissioningRun::PresentPorts() const {
     QSet<QString> ports;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n)
+    for (const int n : ComPortsToTry())
         if (m_present(n))
             ports.insert(QStringLiteral("COM%1").arg(n));
     return ports;

@@ -302,7 +302,7 @@ void CCommissioningWnd::FillPortList() {
     const QString chosen = m_cbPort->currentData().toString();
     m_cbPort->clear();
     m_cbPort->addItem(tr("新接入的端口（插入适配器时）"), QString());
-    for (int n = kFirstComPort; n <= kLastComPort; ++n)
+    for (const int n : ComPortsToTry())
         if (PortExists(n) == 1)
             AddPortItem(m_cbPort, QStringLiteral("COM%1").arg(n));
     ChoosePort(chosen);
