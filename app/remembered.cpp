@@ -53,3 +53,36 @@ QString RememberedSaveFolder() {
 void RememberSaveFolder(const QString& folder) {
     RememberFolder(kSaveFolderKey, folder);
 }
+
+namespace {
+
+const QString kRunProfileKey = QStringLiteral("commissioning/profile");
+const QString kRunBackupKey = QStringLiteral("commissioning/backupFolder");
+const QString kRunFirstIdKey = QStringLiteral("commissioning/firstId");
+const QString kRunPortKey = QStringLiteral("commissioning/port");
+
+} // namespace
+
+CommissioningChoices RememberedCommissioning() {
+    const QSettings store = Store();
+    CommissioningChoices choices{store.value(kRunProfileKey).toString(),
+                                 store.value(kRunBackupKey).toString(), std::nullopt,
+                                 store.value(kRunPortKey).toString()};
+    bool number = false;
+    const int firstId = store.value(kRunFirstIdKey).toInt(&number);
+    // Anything else (a hand-edited file) is no first ID: each unit keeps its own.
+    if (number && firstId >= 1 && firstId <= 255)
+        choices.firstId = firstId;
+    return choices;
+}
+
+void RememberCommissioning(const CommissioningChoices& choices) {
+    QSettings store = Store();
+    store.setValue(kRunProfileKey, choices.profile);
+    store.setValue(kRunBackupKey, choices.backupFolder);
+    if (choices.firstId)
+        store.setValue(kRunFirstIdKey, *choices.firstId);
+    else
+        store.remove(kRunFirstIdKey);
+    store.setValue(kRunPortKey, choices.port);
+}

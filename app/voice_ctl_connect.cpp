@@ -211,9 +211,10 @@ void CVoiceCtlDlg::WaitForLostAdapter() {
 }
 
 void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
-    // The port is the exchange's alone meanwhile; and while one runs, a port is open or being
-    // opened, so no lost adapter is waited for.
-    if (DeviceExchangeRunning())
+    // During a commissioning run the port is the run's, and so are its adapters. While an
+    // exchange runs, the port is the exchange's alone, and a port is open or being opened, so
+    // no lost adapter is waited for.
+    if (!m_commissioning.isNull() || DeviceExchangeRunning())
         return;
     if (!g_hPort && !m_lostAdapter.isEmpty() && adapter == m_lostAdapter)
         ShowAdapterBack(name);
@@ -222,7 +223,7 @@ void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
 void CVoiceCtlDlg::OnPortGone(const QString& name) {
     // An exchange running meanwhile finds a pulled adapter itself, and no reconnection is
     // offered while one runs.
-    if (DeviceExchangeRunning())
+    if (!m_commissioning.isNull() || DeviceExchangeRunning())
         return;
     if (name == m_backPort)
         ShowAdapterBack({});
