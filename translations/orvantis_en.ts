@@ -870,6 +870,13 @@
     </message>
 </context>
 <context>
+    <name>DeviceExchange</name>
+    <message>
+        <source>正在等待设备…</source>
+        <translation>Waiting for the device…</translation>
+    </message>
+</context>
+<context>
     <name>InputMode</name>
     <message>
         <source>闭合播放一次</source>
