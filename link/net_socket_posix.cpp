@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <fcntl.h>
 #include <memory>
 #include <netdb.h>
@@ -19,6 +20,9 @@
 #include <utility>
 
 namespace {
+
+// Linux's TCP_RTO_MIN.
+constexpr std::chrono::microseconds kMinimumRetransmission{200'000};
 
 int MillisecondsLeft(NetSocket::Clock::time_point deadline) {
     const auto left =
@@ -83,6 +87,16 @@ void NetSocket::Close() {
     if (m_handle != kNone)
         close(static_cast<int>(m_handle));
     m_handle = kNone;
+}
+
+NetSocket::Times NetSocket::MeasuredTimes(std::chrono::microseconds fallbackRoundTrip) const {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(Fd(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_rttvar) || info.tcpi_rto == 0)
+        return EstimatedTimes(fallbackRoundTrip, kMinimumRetransmission);
+    return {std::chrono::microseconds(info.tcpi_rtt), std::chrono::microseconds(info.tcpi_rto),
+            true};
 }
 
 int NetSocket::Fd() const {

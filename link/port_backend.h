@@ -48,6 +48,9 @@ public:
     }
     // True when the rate is not the port's to set (a raw TCP server keeps its own).
     virtual bool RateSetByServer() const { return false; }
+    // True when the port was named as one that sets rates (RFC 2217) and its server did not
+    // confirm one: the rate is then the server's (RateSetByServer).
+    virtual bool RatesRefused() const { return false; }
     // How much longer than on a local line a reply takes to come (a network's round trip).
     virtual LineClock::duration ExtraReplyTime() const { return {}; }
 };

@@ -31,7 +31,7 @@ namespace {
 
 using Clock = LineClock;
 
-int g_portRate = 0;     // bit/s of the open port
+int g_portRate = 0;     // bit/s of the open port; 0 when the server sets it
 std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
@@ -335,10 +335,14 @@ int OpenPort(const char* path, int baud) {
         return 0;
     std::string device;
     int error = 0;
+    int rate = baud; // as the link and the traffic log know it
     std::unique_ptr<PortBackend> port;
     if (IsNetworkPortName(path)) {
         const NetworkNameParse name = ParseNetworkPortName(path);
         device = NetworkEndpointText(name.address);
+        // A raw TCP server's rate is its own, whatever the caller asked for.
+        if (name.address.protocol == NetworkProtocol::RawTcp)
+            rate = 0;
         if (name.error == NetworkNameError::None)
             port = OpenNetworkBackend(name.address, baud, error, device);
         else
@@ -348,16 +352,18 @@ int OpenPort(const char* path, int baud) {
         port = OpenSerialBackend(device, baud, error);
     }
     if (port == nullptr)
-        return OpenFailed(path, device, baud, error);
+        return OpenFailed(path, device, rate, error);
     // A raw TCP server's rate is its own: the link cannot time the line by it.
-    g_hPort.m_line = std::make_unique<LineState>(port->RateSetByServer() ? 0 : baud);
+    if (port->RateSetByServer())
+        rate = 0;
+    g_hPort.m_line = std::make_unique<LineState>(rate);
     g_hPort.m_backend = std::move(port);
     g_openError = 0;
-    g_portRate = baud;
+    g_portRate = rate;
     g_portPath = path;
     g_portDevice = std::move(device);
     if (g_observer != nullptr)
-        g_observer->PortOpened(g_portPath, g_portDevice, baud);
+        g_observer->PortOpened(g_portPath, g_portDevice, rate);
     DiscardQueues();
     return 1;
 }
@@ -488,6 +494,9 @@ int ChangePortRate(int baud) {
     }
     if (changed == 0)
         return 0;
+    // A server that did not confirm the rate keeps its own from here on.
+    if (Backend().RateSetByServer())
+        baud = 0;
     g_portRate = baud;
     // As a reopen does: an answer at the old rate comes garbled, if at all.
     Line().ChangeBaud(baud);
@@ -499,6 +508,10 @@ int ChangePortRate(int baud) {
 
 bool PortRateSetByServer() {
     return g_hPort && g_hPort.m_backend->RateSetByServer();
+}
+
+bool PortRatesRefused() {
+    return g_hPort && g_hPort.m_backend->RatesRefused();
 }
 
 int LastOpenError() {
