@@ -77,14 +77,8 @@ public:
         const NetSocket::Times times = m_socket.MeasuredTimes(connectTime);
         m_roundTrip = times.roundTrip;
         m_retransmission = std::min<microseconds>(times.retransmission, kLongestRetransmission);
-        if (!m_telnet) {
-            // What comes meanwhile stays for the open's purge, which reports it.
-            const Clock::time_point deadline = Clock::now() + kRefusalWait;
-            while (Clock::now() < deadline)
-                if (ReceiveMore(deadline) < 0)
-                    return 0;
-            return 1;
-        }
+        if (!m_telnet)
+            return AwaitRefusal();
         // The server's first bytes take a round trip, and a lost segment one retransmission.
         const Clock::time_point greetingDeadline =
             Clock::now() + kLongestRoundTrip + m_retransmission;
@@ -95,7 +89,7 @@ public:
             // Silent, or data at once: no telnet server. Its bytes stay for the open's purge.
             BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
                                      : "it sent data, not telnet");
-            return 1;
+            return AwaitRefusal();
         }
         std::vector<uint8_t> request = m_receiver.Greeting();
         const std::vector<uint8_t> rate = EncodeSetBaudRate(static_cast<uint32_t>(m_baud));
@@ -260,6 +254,16 @@ private:
         m_telnet = false;
         m_setsRates = false;
         m_notSetWhy = why;
+    }
+
+    // A raw server that refuses a second client closes the connection at once. What comes
+    // meanwhile stays for the open's purge, which reports it. 1 ready, 0 refused.
+    int AwaitRefusal() {
+        const Clock::time_point deadline = Clock::now() + kRefusalWait;
+        while (Clock::now() < deadline)
+            if (ReceiveMore(deadline) < 0)
+                return 0;
+        return 1;
     }
 
     // How many of `bytes` the first `wireBytes` of their telnet form carry whole.
