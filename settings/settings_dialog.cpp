@@ -176,10 +176,15 @@ void SettingsDialog::OnWriteConfig() {
         leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
     }
-    // The unit may have stored what reached it before the line went.
-    if (outcome == ConfigWriteOutcome::MaybeStored)
+    // The unit may have stored what reached it before the line went: the lost line is told
+    // with that.
+    if (outcome == ConfigWriteOutcome::MaybeStored) {
+        ClosePort();
+        emit PortLost();
         ShowMessage(this, MessageKind::Failure,
                     tr("设置已发送，但设备应答前连接已断开：设备可能已保存。请重新连接后读取确认"));
+        return;
+    }
     if (CloseLostLine())
         return;
     switch (outcome) {

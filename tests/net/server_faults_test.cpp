@@ -19,6 +19,7 @@
 #include "tests/support/ser2net_server.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -172,7 +173,18 @@ TEST_P(OverALossyNetwork, EveryExchangeAllowsForOneRetransmission) {
     ASSERT_NE(proxy.Port(), 0);
     const std::string name = std::string(GetParam().rfc2217 ? "rfc2217" : "tcp") +
                              "://127.0.0.1:" + std::to_string(proxy.Port());
-    const ScanResult result = ScanDeviceRate(name);
+    // ser2net refuses a client for a moment after its start (it still closes the device its
+    // readiness check opened), which a lost segment delays beyond the open's check for a
+    // refusal: that try is made again. Without the allowance for a retransmission every
+    // try fails.
+    ScanResult result{};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = ScanDeviceRate(name);
+        if (result.outcome == ScanOutcome::Connected)
+            break;
+        ClosePort();
+        std::this_thread::sleep_for(milliseconds(200));
+    }
     EXPECT_EQ(result.outcome, ScanOutcome::Connected);
     EXPECT_EQ(result.rate, GetParam().rfc2217 ? 19200 : 0);
     for (const uint8_t code : {CMD_PAUSE, CMD_PREV, CMD_MP3_OFF}) {
