@@ -75,9 +75,11 @@ int ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline, i
             return -1;
         }
     }
-    // Each frame is one send; it must leave at once, not wait for more.
+    // Each frame is one send; it must leave at once, not wait for more. What comes is
+    // acknowledged at once (see Receive).
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     return fd;
 }
 
@@ -166,6 +168,12 @@ int NetSocket::Receive(std::vector<uint8_t>& into, Clock::time_point deadline) {
     for (;;) {
         const ssize_t count = recv(Fd(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (count > 0) {
+            // A server that sends a reply in two pieces without TCP_NODELAY (ser2net: an
+            // acknowledgement, then the data) holds the second until the first is
+            // acknowledged: a delayed acknowledgement would add 40 ms. Linux forgets the
+            // option as it goes, so it is set after each receive.
+            const int on = 1;
+            setsockopt(Fd(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
             into.insert(into.end(), chunk, chunk + count);
             return static_cast<int>(count);
         }

@@ -87,6 +87,13 @@ SOCKET ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline
     // Each frame is one send; it must leave at once, not wait for more.
     const BOOL on = TRUE;
     setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    // What comes is acknowledged at once: a server that sends a reply in two pieces without
+    // TCP_NODELAY holds the second until the first is acknowledged (ignored where the
+    // system does not offer it).
+    TCP_ACK_FREQUENCY_PARAMETERS everySegment{1};
+    DWORD returned = 0;
+    WSAIoctl(handle, SIO_TCP_SET_ACK_FREQUENCY, &everySegment, sizeof everySegment, nullptr, 0,
+             &returned, nullptr, nullptr);
     return handle;
 }
 

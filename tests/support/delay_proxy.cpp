@@ -128,6 +128,10 @@ void DelayProxy::Forward(int clientFd) {
                 continue;
             uint8_t chunk[4096];
             const ssize_t count = recv(fds[i].fd, chunk, sizeof chunk, 0);
+            // A network delays segments but adds no delayed acknowledgement of its own:
+            // the tool's end acknowledges, as the proxy does at once.
+            const int on = 1;
+            setsockopt(fds[i].fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
             const bool lost = (i == 0 && m_loss == ProxyLoss::Requests) ||
                               (i == 1 && m_loss == ProxyLoss::Replies);
             // A lost segment comes again after the retransmission timeout; what follows it
