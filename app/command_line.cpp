@@ -1,11 +1,11 @@
 #include "app/command_line.h"
 
+#include "app/program_output.h"
+#include "res/program_notice.h"
+
 #include <QCommandLineParser>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -51,22 +51,16 @@ const std::array kOptions{
               }},
 };
 
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-// Prints what ends the program on standard output. Its status: 0, or 1 when the text did
-// not arrive (a full disk), which a script must not take for success.
-CommandLineOutcome PrintAndEnd(const QString& text) {
-    Print(stdout, text);
+// Shows what ends the program. Its status: 0, or 1 when the text did not arrive (a full
+// disk), which a script must not take for success.
+CommandLineOutcome ShowAndEnd(const QString& text, UiLanguage language) {
     CommandLineOutcome outcome;
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    const int error = errno;
-    outcome.exitStatus = flushed ? 0 : 1;
-    if (!flushed)
-        Print(stderr, QStringLiteral("orvantis: cannot write standard output: %1\n")
-                          .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+    const QString failure = ShowProgramOutput(OutputKind::Information, text, language);
+    outcome.exitStatus = failure.isEmpty() ? 0 : 1;
+    if (!failure.isEmpty())
+        ShowProgramOutput(OutputKind::Error,
+                          QStringLiteral("cannot write standard output: %1\n").arg(failure),
+                          language);
     return outcome;
 }
 
@@ -84,8 +78,9 @@ QString HelpText(const QCommandLineParser& parser) {
                "--log FILE cannot be opened, or the output cannot be written; 2 usage error.\n");
 }
 
-CommandLineOutcome UsageError(const QString& error) {
-    Print(stderr, QStringLiteral("orvantis: %1\nTry 'orvantis --help'.\n").arg(error));
+CommandLineOutcome UsageError(const QString& error, UiLanguage language) {
+    ShowProgramOutput(OutputKind::Error, QStringLiteral("%1\nTry 'orvantis --help'.\n").arg(error),
+                      language);
     CommandLineOutcome outcome;
     outcome.exitStatus = 2;
     return outcome;
@@ -114,20 +109,28 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
 
     CommandLineOutcome outcome;
     const bool parsed = parser.parse(arguments);
+    // What is shown before the window follows the window's language where it can.
+    const UiLanguage language =
+        (parsed ? LanguageFromName(parser.value(QStringLiteral("lang")).toStdString())
+                : std::nullopt)
+            .value_or(LanguageFromEnvironment());
     if (!parsed || !parser.positionalArguments().isEmpty())
         return UsageError(!parsed ? parser.errorText()
                                   : QStringLiteral("Unexpected argument '%1'.")
-                                        .arg(parser.positionalArguments().constFirst()));
+                                        .arg(parser.positionalArguments().constFirst()),
+                          language);
     if (parser.isSet(QStringLiteral("help")))
-        return PrintAndEnd(HelpText(parser));
+        return ShowAndEnd(HelpText(parser), language);
     if (parser.isSet(QStringLiteral("version")))
-        return PrintAndEnd(QStringLiteral("orvantis %1\n").arg(ProgramVersion()));
+        return ShowAndEnd(QStringLiteral("orvantis %1\n%2\n")
+                              .arg(ProgramVersion(), QString::fromUtf8(kProgramNotice)),
+                          language);
     for (const OptionRow& row : kOptions) {
         if (!row.apply || !parser.isSet(row.names.constFirst()))
             continue;
         if (const QString error = row.apply(outcome.line, parser.value(row.names.constFirst()));
             !error.isEmpty())
-            return UsageError(error);
+            return UsageError(error, language);
     }
     return outcome;
 }

@@ -17,9 +17,9 @@ struct CommandLine {
 
 struct CommandLineOutcome {
     CommandLine line;
-    // Set when the program ends here: 0 after --help or --version (printed on standard
-    // output; 1 when that output could not be written), 2 after a usage error (printed on
-    // standard error).
+    // Set when the program ends here: 0 after --help or --version (shown as program_output.h
+    // says; 1 when that output could not be written), 2 after a usage error (shown likewise,
+    // as an error).
     std::optional<int> exitStatus;
 };
 

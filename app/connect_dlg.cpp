@@ -1,5 +1,6 @@
 #include "app/connect_dlg.h"
 
+#include "app/port_watch_notifier.h"
 #include "app/remembered.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -47,6 +49,13 @@ QWidget* MakePortList(const ControlTemplate& row, QWidget* parent) {
                : nullptr;
 }
 
+// Where a port stands in the list: COM1-COM29 sorted as text, as the template's sorted list
+// has them (COM10 before COM2), then the ports above, by number (COM256 has three digits).
+QString ListOrderKey(int n) {
+    return n <= kLastTriedComPort ? QStringLiteral("0COM%1").arg(n)
+                                  : QStringLiteral("1%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -58,6 +67,8 @@ CConnectDlg::CConnectDlg(QWidget* parent)
       m_cbAddress(new TemplateCombo(this, false)), m_deviceLine(MakeInfoLine(this)),
       m_accessLine(MakeInfoLine(this)) {
     m_cbPort->setItemDelegate(new FixedHeightDelegate(m_cbPort));
+    // An item's data is its place in the list, which the sorted list goes by.
+    qobject_cast<QStandardItemModel*>(m_cbPort->model())->setSortRole(Qt::UserRole);
     MakeAddressBox();
     // Enter takes the selection like "确定" (a plain accept would leave the name empty).
     Button(IDC_PORT_OK)->setDefault(true);
@@ -69,22 +80,41 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     // "确定" opens that port.
     connect(m_cbPort, &QComboBox::activated, this, &CConnectDlg::ClearAddress);
     FillPortList();
+    // Adapters plugged in or pulled while the dialog is open.
+    connect(new PortWatchNotifier(this), &PortWatchNotifier::PortsChanged, this,
+            &CConnectDlg::FillPortList);
     m_cbPort->setFocus();
 }
 
 void CConnectDlg::FillPortList() {
-    m_cbPort->clear();
+    QStringList offered;
     QStringList refused;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+    for (const int n : ComPortsToTry()) {
         if (PortExists(n) == 1) {
-            m_cbPort->addItem(QStringLiteral("COM%1").arg(n));
+            offered << QStringLiteral("COM%1").arg(n);
         } else if (const QString why = AccessText(DescribeComPort(n)); !why.isEmpty()) {
             refused << why;
         }
     }
-    // The port used last when it is offered, else the first in the list.
-    m_cbPort->setCurrentIndex(
-        m_cbPort->count() > 0 ? std::max(0, m_cbPort->findText(RememberedPort())) : -1);
+    QStringList listed;
+    for (int i = 0; i < m_cbPort->count(); ++i)
+        listed << m_cbPort->itemText(i);
+    // Filled anew only when the ports differ, so that an open list stays as it is.
+    listed.sort();
+    QStringList offeredInOrder = offered;
+    offeredInOrder.sort();
+    if (listed != offeredInOrder) {
+        // The choice made stays where it is still offered; else (and when the dialog opens)
+        // the port used last when it is offered, else the first in the list.
+        const QString chosen = m_cbPort->currentIndex() >= 0 ? m_cbPort->currentText() : QString();
+        m_cbPort->clear();
+        for (const QString& name : offered)
+            m_cbPort->addItem(name, ListOrderKey(ComPortNumber(name.toStdString())));
+        int index = m_cbPort->findText(chosen);
+        if (index < 0)
+            index = std::max(0, m_cbPort->findText(RememberedPort()));
+        m_cbPort->setCurrentIndex(m_cbPort->count() > 0 ? index : -1);
+    }
     // An empty list says why: nothing is there by any of the names.
     if (m_cbPort->count() == 0 && refused.isEmpty())
         refused << tr("未找到串口：%1 都不存在。USB 串口适配器插好了吗？")

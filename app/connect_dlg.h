@@ -1,6 +1,8 @@
 #pragma once
-// "连接": the COM ports that can be opened now, in text order, and beside them a typed
-// network address (rfc2217://HOST:PORT or tcp://HOST:PORT) with the last ones used.
+// "连接": the COM ports that can be opened now (COM1-COM29 in text order, then the others the
+// system has, by number), and beside them a typed network address (rfc2217://HOST:PORT or
+// tcp://HOST:PORT) with the last ones used. The list follows adapters plugged in and pulled
+// while the dialog is open.
 
 #include "ui/template_dialog.h"
 

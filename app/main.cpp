@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/log_file_failure.h"
+#include "app/program_output.h"
 #include "app/translators.h"
 #include "app/voice_ctl_app.h"
 #include "link/host.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         std::string error;
         log = TrafficFile::Open(command.line.logFile->toStdString(), error);
         if (!log) {
-            std::fprintf(stderr, "orvantis: %s\n", error.c_str());
+            ShowProgramOutput(OutputKind::Error, QString::fromStdString(error + "\n"),
+                              command.line.language.value_or(LanguageFromEnvironment()));
             return 1;
         }
     }

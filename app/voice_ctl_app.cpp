@@ -1,5 +1,6 @@
 #include "app/voice_ctl_app.h"
 
+#include "app/application_title.h"
 #include "app/voice_ctl_dlg.h"
 #include "link/serial_port.h"
 
@@ -7,7 +8,7 @@ CVoiceCtlApp::CVoiceCtlApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The application's title, which every message box carries: applicationDisplayName()
     // gives it. Set as the name rather than the display name, because X11 and Wayland
     // append a display name to every window caption, and the captions are fixed texts.
-    setApplicationName(QStringLiteral("ORVANTIS"));
+    setApplicationName(QString::fromUtf8(kApplicationTitle));
     // The Wayland application ID, by which the desktop finds the entry and its icon.
     setDesktopFileName(QStringLiteral(ORVANTIS_APP_ID));
 }

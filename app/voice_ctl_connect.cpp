@@ -1,27 +1,51 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/connect_dlg.h"
+#include "app/port_watch_notifier.h"
 #include "app/remembered.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
+#include "res/dialog_102.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <string>
+
+namespace {
+
+constexpr int kReconnectGap = 4; // pixels between the status text and "重新连接"
+
+} // namespace
 
 void CVoiceCtlDlg::OnOpenPort() {
     CConnectDlg dialog(this);
     if (dialog.DoModal() != 1)
         return;
-    const QString port = dialog.m_strPort;
+    ConnectPort(dialog.m_strPort);
+}
+
+void CVoiceCtlDlg::OnReconnect() {
+    // A copy: the connection forgets where the adapter came back.
+    if (const QString port = m_backPort; !port.isEmpty())
+        ConnectPort(port);
+}
+
+void CVoiceCtlDlg::ConnectPort(const QString& port) {
     const bool network = IsNetworkPortName(port.toStdString());
     if (!port.isEmpty())
         RememberPort(port);
     if (network)
         RememberAddress(port);
+    // Whatever comes of it, this is the connection now: a lost one is no longer waited for.
+    m_lostAdapter.clear();
+    ShowAdapterBack({});
+    m_portAdapter = network ? QString() : QString::fromStdString(PortAdapter(port.toStdString()));
     ScanResult result{};
     {
         const BusyCursor busy;
@@ -118,7 +142,13 @@ void CVoiceCtlDlg::UpdateStatus() {
     QString connection;
     switch (m_linkState) {
     case LinkState::NotConnected:
-        connection = tr("未连接");
+        // The adapter of a lost line plugged in again, maybe under another name.
+        if (m_backPort.isEmpty())
+            connection = tr("未连接");
+        else if (m_backPort == m_portName)
+            connection = tr("%1 已重新接入").arg(m_backPort);
+        else
+            connection = tr("%1 已重新接入（原 %2）").arg(m_backPort, m_portName);
         break;
     case LinkState::PortError:
         connection = tr("端口错误");
@@ -172,7 +202,50 @@ void CVoiceCtlDlg::CloseLostLine() {
 
 void CVoiceCtlDlg::ReportLostLine() {
     SetDisconnected();
+    WaitForLostAdapter();
     ShowMessage(this, MessageKind::Failure, tr("串口已断开：请检查连接线，然后重新打开串口"));
+}
+
+void CVoiceCtlDlg::WaitForLostAdapter() {
+    m_lostAdapter = m_portAdapter;
+    if (m_lostAdapter.isEmpty())
+        return;
+    // Back already (plugged in again before the loss was seen)?
+    m_portWatch->CheckNow();
+    if (const PresentPort* back = m_portWatch->FindAdapter(m_lostAdapter))
+        ShowAdapterBack(QString::fromStdString(back->name));
+}
+
+void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
+    if (!g_hPort && !m_lostAdapter.isEmpty() && adapter == m_lostAdapter)
+        ShowAdapterBack(name);
+}
+
+void CVoiceCtlDlg::OnPortGone(const QString& name) {
+    if (name == m_backPort)
+        ShowAdapterBack({});
+    // The open port's adapter pulled: told now, not at the next command. A dialog in front
+    // finds it by its own exchanges.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (g_hPort && name == m_portName && (modal == nullptr || modal == this) && CheckPortLine())
+        CloseLostLine();
+}
+
+void CVoiceCtlDlg::ShowAdapterBack(const QString& name) {
+    if (name == m_backPort)
+        return;
+    m_backPort = name;
+    QLabel* status = Text(IDC_STATUS);
+    QRect field = m_statusField;
+    if (!name.isEmpty()) {
+        // At the field's end, as high as the field; the text keeps the rest.
+        const int width = m_btnReconnect->sizeHint().width();
+        m_btnReconnect->setGeometry(field.right() + 1 - width, field.top(), width, field.height());
+        field.setRight(field.right() - width - kReconnectGap);
+    }
+    status->setGeometry(field);
+    m_btnReconnect->setVisible(!name.isEmpty());
+    UpdateStatus();
 }
 
 void CVoiceCtlDlg::ReportConnectFailure(const QString& port) {

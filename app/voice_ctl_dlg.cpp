@@ -1,6 +1,7 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/port_watch_notifier.h"
 #include "app/remembered.h"
 #include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
@@ -96,7 +97,9 @@ CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
       m_btnUnifiedSet(SkinButton(*this, IDC_UNIFIED_SET)),
       m_btnClosePort(SkinButton(*this, IDC_CLOSE_PORT)),
       m_btnOpenPort(SkinButton(*this, IDC_OPEN_PORT)), m_btnStop(SkinButton(*this, IDC_STOP)),
-      m_cbProtocol(Combo(IDC_PROTOCOL)), m_hIcon(ResourceIcon(128)) {
+      m_cbProtocol(Combo(IDC_PROTOCOL)), m_hIcon(ResourceIcon(128)),
+      m_btnReconnect(new QPushButton(tr("重新连接"), this)),
+      m_portWatch(new PortWatchNotifier(this)) {
     OnInitDialog();
 }
 
@@ -146,6 +149,15 @@ void CVoiceCtlDlg::OnInitDialog() {
     UpdateStatus();
     Push();
     SetupButtonSkins();
+
+    m_statusField = Text(IDC_STATUS)->geometry();
+    m_btnReconnect->hide();
+    m_btnReconnect->setAutoDefault(false); // as the template's buttons: Enter is no click here
+    setTabOrder(Edit(IDC_SEND), m_btnReconnect);
+    connect(m_btnReconnect, &QPushButton::clicked, this, &CVoiceCtlDlg::OnReconnect);
+    connect(m_portWatch, &PortWatchNotifier::PortAppeared, this, &CVoiceCtlDlg::OnPortAppeared);
+    connect(m_portWatch, &PortWatchNotifier::PortGone, this,
+            [this](const QString& name) { OnPortGone(name); });
 
     connect(m_btnOpenPort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnOpenPort);
     connect(m_btnClosePort, &QPushButton::clicked, this, &CVoiceCtlDlg::OnClosePort);
@@ -243,7 +255,10 @@ void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBloc
             dialog = std::make_unique<CUnifiedSetDlg>(this);
         else
             dialog = std::make_unique<CChannelSetDlg>(this);
-        connect(dialog.get(), &SettingsDialog::PortLost, this, &CVoiceCtlDlg::SetDisconnected);
+        connect(dialog.get(), &SettingsDialog::PortLost, this, [this] {
+            SetDisconnected();
+            WaitForLostAdapter();
+        });
         connect(dialog.get(), &SettingsDialog::UnitRead, this, &CVoiceCtlDlg::OnUnitRead);
         connect(dialog.get(), &SettingsDialog::UnitWritten, this, &CVoiceCtlDlg::OnUnitWritten);
         if (read)

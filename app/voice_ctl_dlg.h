@@ -11,6 +11,7 @@
 #include <optional>
 
 class CTrafficLogWnd;
+class PortWatchNotifier;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -37,9 +38,14 @@ public:
     QString m_strSegment;    // 1015: the segment text last taken
     QString m_strStatus;     // 1076: the connection, or what the last command lacked
     QIcon m_hIcon;
+    // At the end of the status field, shown while the adapter of a lost line is plugged in
+    // again: connects to it with the scan. The window never reconnects by itself.
+    QPushButton* m_btnReconnect;
 
     // The connection procedure: port dialog, scan of the rates with the probe.
     void OnOpenPort();
+    // The scan on the port where the lost line's adapter is back ("重新连接").
+    void OnReconnect();
     // Closes an open port; the status then reads "未连接".
     void OnClosePort();
     // The status once the port is closed: "未连接".
@@ -99,6 +105,14 @@ private:
     void ShowStatus();
     // With the port closed for a lost line: the status, and "串口已断开" once.
     void ReportLostLine();
+    // The scan of the rates on `port` (a COM name or a network address), and its outcome.
+    void ConnectPort(const QString& port);
+    // After a lost line: watches for its adapter to be plugged in again.
+    void WaitForLostAdapter();
+    void OnPortAppeared(const QString& name, const QString& adapter);
+    void OnPortGone(const QString& name);
+    // Says that the lost line's adapter is back as `name`, with "重新连接"; empty: it is not.
+    void ShowAdapterBack(const QString& name);
     // "无法连接 HOST:PORT: reason" for a network port that could not be opened.
     void ReportConnectFailure(const QString& port);
     // Once per connection: an rfc2217:// server that set no rate keeps its own.
@@ -115,6 +129,12 @@ private:
     // What a write stored that the unit takes only at its power cycle.
     std::optional<uint8_t> m_pendingId;
     std::optional<int> m_pendingRate;
+
+    PortWatchNotifier* m_portWatch;
+    QString m_portAdapter; // the identity of the adapter of the port connected last
+    QString m_lostAdapter; // that of a lost line's, until the next connection
+    QString m_backPort;    // where the lost adapter is back now, or empty
+    QRect m_statusField;   // the status field as the template places it
 
     QMenu* m_windowMenu = nullptr;
     TrafficHistory m_trafficHistory;

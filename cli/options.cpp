@@ -9,6 +9,7 @@
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"
 #include "protocol/text_number.h"
+#include "res/program_notice.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -95,10 +96,25 @@ std::string PortNameError(const std::string& text) {
             return {};
         return "'" + text + "' is no network address: " + NetworkNameErrorText(error);
     }
-    if (ComPortNumber(PortNameInAnyCase(text)) != 0 || text.find('/') != std::string::npos)
+    if (ComPortNumber(PortNameInAnyCase(text)) != 0 ||
+        text.find_first_of(kPathSeparators) != std::string::npos)
         return {};
-    return "must be COM1 to COM29, a device path, rfc2217://HOST:PORT or tcp://HOST:PORT, not '" +
-           text + "'";
+    return "must be " + ComRangeText() +
+           ", a device path, rfc2217://HOST:PORT or tcp://HOST:PORT, not '" + text + "'";
+}
+
+// "COM1-COM29": the COM names there are.
+std::string ComNamesText() {
+    return "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
+}
+
+// What `ports` lists: COM1-COM29, and where names go further (Windows) the system's others.
+std::string PortsHelp() {
+    const std::string tried = "COM" + std::to_string(kFirstComPort) + "-COM" +
+                              std::to_string(kLastTriedComPort);
+    return "list " + tried +
+           (kLastComPort > kLastTriedComPort ? " and the system's other COM ports" : "") +
+           " with their devices, and why a port cannot be opened";
 }
 
 // The numbers as the segment field would hold them.
@@ -128,9 +144,10 @@ struct Parsed {
 
 void AddOptions(CLI::App& app, Parsed& parsed) {
     app.add_option("--port", parsed.invocation.port,
-                   "COM1-COM29, a device path, or a serial device server as "
-                   "rfc2217://HOST:PORT or tcp://HOST:PORT (default: the only port that can be "
-                   "opened)")
+                   ComNamesText() +
+                       ", a device path, or a serial device server as "
+                       "rfc2217://HOST:PORT or tcp://HOST:PORT (default: the only port that can "
+                       "be opened)")
         ->type_name("PORT")
         ->check(CLI::Validator([](std::string& text) { return PortNameError(text); }, "", ""));
     app.add_option("--rate", parsed.rate, "open the port at BPS instead of scanning for the rate")
@@ -152,8 +169,7 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
 void AddCommands(CLI::App& app, Parsed& parsed) {
     constexpr const char* kPortCommands = "Port commands";
     parsed.actions.emplace_back(
-        app.add_subcommand("ports",
-                           "list COM1-COM29 with their devices, and why a port cannot be opened")
+        app.add_subcommand("ports", PortsHelp())
             ->group(kPortCommands),
         Action::Ports);
     parsed.actions.emplace_back(
@@ -239,7 +255,8 @@ std::optional<std::string> Interpret(Parsed& parsed) {
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
-    app.set_version_flag("--version", std::string("zarqctl ") + ORVANTIS_VERSION,
+    app.set_version_flag("--version",
+                         std::string("zarqctl ") + ORVANTIS_VERSION + "\n" + kProgramNotice,
                          "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.require_subcommand(1, 1);

@@ -108,11 +108,8 @@ std::string PortStateText(const PortDescription& port) {
 }
 
 std::string PortNameInAnyCase(const std::string& text) {
-    std::string upper = text;
-    std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    });
-    return ComPortNumber(upper) != 0 ? upper : text;
+    const int n = ComPortNumberInAnyCase(text);
+    return n != 0 ? "COM" + std::to_string(n) : text;
 }
 
 std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStatus) {
@@ -123,7 +120,7 @@ std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStat
     }
     std::vector<std::string> available;
     std::vector<std::string> refused;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) {
+    for (const int n : ComPortsToTry()) {
         const PortDescription port = DescribeComPort(n);
         if (port.state == PortState::Available)
             available.push_back(port.name);
@@ -197,7 +194,7 @@ std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, 
 
 int ListPorts(bool json) {
     std::vector<PortDescription> ports;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n)
+    for (const int n : ComPortsToTry())
         ports.push_back(DescribeComPort(n));
     if (json) {
         Json list = Json::array();
@@ -214,11 +211,14 @@ int ListPorts(bool json) {
         PrintJson({{"ports", list}});
         return kExitDone;
     }
+    std::size_t nameWidth = 0;
     std::size_t width = 0;
-    for (const PortDescription& port : ports)
+    for (const PortDescription& port : ports) {
+        nameWidth = std::max(nameWidth, port.name.size());
         width = std::max(width, DeviceText(port).size());
+    }
     for (const PortDescription& port : ports)
-        std::printf("%-5s  %-*s  %s\n", port.name.c_str(), static_cast<int>(width),
-                    DeviceText(port).c_str(), PortStateText(port).c_str());
+        std::printf("%-*s  %-*s  %s\n", static_cast<int>(nameWidth), port.name.c_str(),
+                    static_cast<int>(width), DeviceText(port).c_str(), PortStateText(port).c_str());
     return kExitDone;
 }

@@ -35,7 +35,8 @@ std::string NoRfc2217Message(const ChosenPort& port);
 // port.
 std::string NetworkNote(const ChosenPort& port);
 
-// The command `ports`: COM1-COM29, each with its device and state, as text or JSON.
+// The command `ports`: COM1-COM29 and the system's other COM ports (ComPortsToTry), each
+// with its device and state, as text or JSON.
 int ListPorts(bool json);
 
 // Why a port is not offered, in one line of English: "busy: held by another program".

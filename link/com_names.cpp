@@ -1,6 +1,8 @@
 #include "com_names.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,28 @@ int ComPortNumber(std::string_view name) {
     if (error != std::errc() || end != name.data() + name.size())
         return 0;
     return n >= kFirstComPort && n <= kLastComPort ? n : 0;
+}
+
+int ComPortNumberInAnyCase(std::string_view name) {
+    std::string upper(name);
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return ComPortNumber(upper);
+}
+
+std::string ComRangeText() {
+    return "COM" + std::to_string(kFirstComPort) + " to COM" + std::to_string(kLastComPort);
+}
+
+std::vector<int> ComPortsToTry() {
+    std::vector<int> ports;
+    for (int n = kFirstComPort; n <= kLastTriedComPort; ++n)
+        ports.push_back(n);
+    for (const SystemComPort& port : SystemComPorts())
+        if (port.number > kLastTriedComPort)
+            ports.push_back(port.number);
+    return ports;
 }
 
 std::string WindowsDevicePath(std::string_view name) {

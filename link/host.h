@@ -45,5 +45,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The last error of a failed system call: errno, on Windows GetLastError().
 int LastSystemError();
 
-// The system's words for an error of LastSystemError(), in one line.
+// The system's words for an error of LastSystemError(), in one line without a full stop. On
+// Windows in the user's display language, with the error's number beside them, by which it
+// is found in any language: "Access is denied (5)", "拒绝访问 (5)".
 std::string SystemErrorText(int error);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
@@ -83,14 +84,16 @@ int LastSystemError() {
 
 std::string SystemErrorText(int error) {
     wchar_t* text = nullptr;
+    // Language 0: the user's display language, else English where a text has no translation.
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring words(text != nullptr ? text : L"", length);
     LocalFree(text);
-    // The system ends its words with a full stop and a line break.
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+    // The system ends its words with a full stop ("." or "。") and a line break.
+    while (!words.empty() && std::wcschr(L"\r\n .\u3002", words.back()) != nullptr)
         words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : Utf8Text(words);
+    // The number beside the words, by which the error is found whatever the language.
+    const std::string number = std::to_string(static_cast<unsigned long>(error));
+    return words.empty() ? "error " + number : Utf8Text(words) + " (" + number + ")";
 }

@@ -37,6 +37,9 @@ public:
     virtual void TakeArrived(std::vector<uint8_t>& bytes) = 0;
     // The POSIX descriptor behind the port, or -1 where there is none.
     virtual int Fd() const { return -1; }
+    // True when the line is gone (hung up, the adapter removed), seen without moving a byte;
+    // false where this kind of port cannot tell so.
+    virtual bool LineGone() { return false; }
 
     // Sets another rate on the open port without closing it: 1 when done, 0 when this kind
     // of port must be opened anew for it, -1 when the line was lost on the way. `note` tells

@@ -21,6 +21,10 @@ constexpr DeviceRange kFixedTable[] = {
 
 } // namespace
 
+const std::string_view kPathSeparators = "/";
+
+const int kLastComPort = 29;
+
 std::string ComDevicePath(int n) {
     if (n < kFirstComPort || n > kLastComPort)
         return {};
@@ -47,6 +51,11 @@ std::string ComSearchText() {
                 std::to_string(last - kFixedTable[i].firstPort);
     }
     return text;
+}
+
+// The fixed table is all there is; nothing beyond it.
+std::vector<SystemComPort> SystemComPorts() {
+    return {};
 }
 
 std::string ResolvePortPath(std::string_view path) {

@@ -149,6 +149,11 @@ public:
     }
 
     int Fd() const override { return m_fd.Fd(); }
+    bool LineGone() override {
+        short revents = 0;
+        return CurrentPortIo().Poll(m_fd.Fd(), 0, revents, 0) > 0 &&
+               (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
 
 private:
     UniqueFd m_fd;

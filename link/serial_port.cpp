@@ -384,6 +384,14 @@ bool PortLineLost() {
     return g_lineLost;
 }
 
+bool CheckPortLine() {
+    if (!g_hPort)
+        return false;
+    if (!g_lineLost && Backend().LineGone())
+        LineFailed();
+    return g_lineLost;
+}
+
 void PauseLine(std::chrono::milliseconds duration) {
     if (!g_hPort) {
         SleepOnLine(duration);

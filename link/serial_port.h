@@ -102,6 +102,11 @@ void QuietPortLine();
 // clear it.
 bool PortLineLost();
 
+// Looks whether the open port's line is gone (hung up, the adapter removed) without moving a
+// byte; when it is, PortLineLost() turns true as after a failed transfer. PortLineLost(), or
+// false with no port open.
+bool CheckPortLine();
+
 // A pause within an exchange (after a request, between tries of a reply), watching the
 // input meanwhile so that what comes is judged by when it came.
 void PauseLine(std::chrono::milliseconds duration);

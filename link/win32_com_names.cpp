@@ -9,6 +9,11 @@ constexpr DWORD kNoSuchDevice = 433; // ERROR_NO_SUCH_DEVICE, which mingw's head
 
 } // namespace
 
+const std::string_view kPathSeparators = "\\/";
+
+// The numbers the Device Manager offers a port: COM1-COM256.
+const int kLastComPort = 256;
+
 std::string ComDevicePath(int n) {
     if (n < kFirstComPort || n > kLastComPort)
         return {};

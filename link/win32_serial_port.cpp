@@ -143,6 +143,9 @@ public:
         return 1;
     }
 
+    // A removed adapter's handle fails ClearCommError.
+    bool LineGone() override { return !ClearCommError(m_port.Get(), nullptr, nullptr); }
+
     int Read(uint8_t* buffer, int n, int& received,
              std::optional<Clock::time_point> until) override {
         if (until)

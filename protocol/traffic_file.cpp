@@ -36,7 +36,7 @@ std::string OpenLog(const std::string& path, UniqueFd& file) {
         return "no program reads this FIFO";
     if (errno == ENODEV)
         return "not a file, a FIFO or a character device";
-    return std::strerror(errno);
+    return SystemErrorText(LastSystemError());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "zarq_sim_options.h"
 
+#include "res/program_notice.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -231,5 +233,5 @@ std::string SimUsage() {
 }
 
 std::string SimVersion() {
-    return std::string("zarq-sim ") + ORVANTIS_VERSION;
+    return std::string("zarq-sim ") + ORVANTIS_VERSION + "\n" + kProgramNotice;
 }

@@ -21,5 +21,5 @@ bool ParseSimCommandLine(std::span<const char* const> args, SimCommandLine& line
 // The text of --help.
 std::string SimUsage();
 
-// The line of --version: "zarq-sim 1.2.3".
+// The text of --version: "zarq-sim 1.2.3", then the licence notice.
 std::string SimVersion();

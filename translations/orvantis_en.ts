@@ -19,6 +19,18 @@
         <source>关于 ORVANTIS</source>
         <translation>About ORVANTIS</translation>
     </message>
+    <message>
+        <source>版权所有 (C) 2026 ORVANTIS 开发者</source>
+        <translation>Copyright (C) 2026 The ORVANTIS developers</translation>
+    </message>
+    <message>
+        <source>无任何担保；可依 GPL-3.0-or-later 自由再分发</source>
+        <translation>No warranty. Free software: GPL-3.0-or-later.</translation>
+    </message>
+    <message>
+        <source>源代码：https://orvantis.org</source>
+        <translation>Source code: https://orvantis.org</translation>
+    </message>
 </context>
 <context>
     <name>CChannelSetDlg</name>
@@ -553,6 +565,18 @@
     <message>
         <source>串口已断开：请检查连接线，然后重新打开串口</source>
         <translation>Serial port lost. Check the cable, then open the port again.</translation>
+    </message>
+    <message>
+        <source>%1 已重新接入</source>
+        <translation>%1 is back</translation>
+    </message>
+    <message>
+        <source>%1 已重新接入（原 %2）</source>
+        <translation>%1 is back (was %2)</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
     </message>
 </context>
 <context>

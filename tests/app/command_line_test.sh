@@ -56,9 +56,11 @@ expect() {
 }
 
 v=${version//./\\.}
-expect "--version" 0 1 "^orvantis $v \$" -- --version
-expect "-v" 0 1 "^orvantis $v \$" -- -v
-expect "--version touches no display" 0 1 "^orvantis $v \$" DISPLAY="$unserved" -- --version
+# The version, then the licence notice: no warranty, the licence, where the source is.
+notice="Copyright \(C\) .* ABSOLUTELY NO WARRANTY\..*GPL-3\.0-or-later.*https://orvantis\.org"
+expect "--version" 0 6 "^orvantis $v $notice \$" -- --version
+expect "-v" 0 6 "^orvantis $v $notice \$" -- -v
+expect "--version touches no display" 0 6 "^orvantis $v " DISPLAY="$unserved" -- --version
 expect "--help" 0 - "^Usage: orvantis \[options\] .*--help .*--version " -- --help
 expect "--help names the port directory and the exit statuses" 0 - \
   "Environment: +ORVANTIS_PORT_DIR .*Exit status: 0 .*; 1 .*; 2 usage error\. \$" -- --help

@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(Status(), QStringLiteral("已连接 端口:COM1 波特率:9600 地址:1"));
     }
 
+    // Linux names its ports COM1-COM29: an entry COM35 is no port, nor is it explained.
+    void namesAboveCom29AreNoPortsOnLinux() {
+        ZarqDevice& device = m_ports->Add(3);
+        m_ports->Link(35, device.SlavePath());
+        m_ports->Link(200, device.SlavePath());
+        QStringList items;
+        QStringList info;
+        Connect([&](CConnectDlg& dialog) {
+            items = Items(dialog.m_cbPort);
+            info = InfoLines(dialog);
+            dialog.reject();
+        });
+        QCOMPARE(items, QStringList{"COM3"});
+        QVERIFY2(!info.join('|').contains(QStringLiteral("COM35")), qPrintable(info.join('|')));
+    }
+
     // One line for each port not offered; a port another program holds names that program
     // where the system shows it.
     void portsNotOfferedAreExplained() {
@@ -418,6 +434,45 @@ private slots:
 
     // The port box offers its list only: typing picks an entry by its first letters and
     // never makes a name of its own ("com1" once gave "端口错误" and eight failed opens).
+    // Adapters plugged in and pulled while the dialog is open: the list follows, in its
+    // order, and keeps the choice made while that is still offered; with none left "确定" is
+    // off and the list says why, and the next adapter is chosen and can be accepted.
+    void portListFollowsAdaptersWhileOpen() {
+        m_ports->Add(1);
+        m_ports->Add(3);
+        const auto items = [](CConnectDlg& dialog) { return Items(dialog.m_cbPort); };
+        const auto chosen = [](CConnectDlg& dialog) { return dialog.m_cbPort->currentText(); };
+        const QString none = QStringLiteral("未找到串口：COM1-COM29 in %1 都不存在。USB 串口适配器插好了吗？")
+                                 .arg(QString::fromStdString(m_ports->Dir().string()));
+        constexpr int kTimeout = 10000;
+        Connect([&](CConnectDlg& dialog) {
+            dialog.m_cbPort->setCurrentIndex(dialog.m_cbPort->findText(QStringLiteral("COM3")));
+            m_ports->Plug(10, "usb-FTDI_A50285BI");
+            QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM1", "COM10", "COM3"}),
+                                      kTimeout);
+            QCOMPARE(chosen(dialog), QStringLiteral("COM3"));
+            m_ports->Unplug(1);
+            QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM10", "COM3"}), kTimeout);
+            QCOMPARE(chosen(dialog), QStringLiteral("COM3"));
+            // The choice pulled: the first left is chosen, and its device is shown.
+            m_ports->Unplug(3);
+            QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList{"COM10"}, kTimeout);
+            QCOMPARE(chosen(dialog), QStringLiteral("COM10"));
+            QVERIFY2(InfoLines(dialog).join('|').contains(QStringLiteral("COM10: ")),
+                     qPrintable(InfoLines(dialog).join('|')));
+            m_ports->Unplug(10);
+            QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList(), kTimeout);
+            QVERIFY(!dialog.Button(IDC_PORT_OK)->isEnabled());
+            QVERIFY2(InfoLines(dialog).contains(none), qPrintable(InfoLines(dialog).join('|')));
+            m_ports->Add(5);
+            QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList{"COM5"}, kTimeout);
+            QCOMPARE(chosen(dialog), QStringLiteral("COM5"));
+            QVERIFY(dialog.Button(IDC_PORT_OK)->isEnabled());
+            QVERIFY(!InfoLines(dialog).contains(none));
+        });
+        QCOMPARE(Status(), QStringLiteral("已连接 端口:COM5 波特率:9600 地址:1"));
+    }
+
     void emptyPortListSaysWhy() {
         QStringList info;
         Connect([&](CConnectDlg& dialog) {

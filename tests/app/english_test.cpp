@@ -88,6 +88,7 @@ private slots:
     void failedSaveOfTheTrafficLogIsEnglish();
     void sessionAgainstTheSimulatorIsEnglish();
     void portsNotOfferedAreExplainedInEnglish();
+    void adapterBackIsToldInEnglish();
     void settingsMessagesAreEnglish_data();
     void settingsMessagesAreEnglish();
     void readBackThatDiffersIsGoodEnglish_data();
@@ -129,7 +130,11 @@ void EnglishTest::eachWindowOpensInEnglish_data() {
                                                 "Status:"}
                                  << "main_window_en";
     QTest::newRow("About box") << WindowMaker([] { return std::make_unique<CAboutDlg>(QIcon()); })
-                               << "About ORVANTIS" << QStringList{"ORVANTIS version 1.0", "OK"}
+                               << "About ORVANTIS"
+                               << QStringList{"ORVANTIS version 1.0",
+                                              "Copyright (C) 2026 The ORVANTIS developers",
+                                              "No warranty. Free software: GPL-3.0-or-later.",
+                                              "Source code: https://orvantis.org", "OK"}
                                << "about_box_en";
     QTest::newRow("port dialog") << WindowMaker([] { return std::make_unique<CConnectDlg>(); })
                                  << "Connect" << QStringList{"Port:", "OK", "Cancel"}
@@ -225,6 +230,26 @@ void EnglishTest::sessionAgainstTheSimulatorIsEnglish() {
     QCOMPARE(messages.texts,
              QStringList{"Serial port lost. Check the cable, then open the port again."});
     QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("Not connected"));
+}
+
+// The widest names: the notice fits beside its button, whole.
+void EnglishTest::adapterBackIsToldInEnglish() {
+    ZarqDevice& device = m_ports->Plug(28, "usb-FTDI_A50285BI");
+    Connect();
+    const MessageRecorder messages;
+    device.Stop();
+    QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+    m_ports->Unplug(28);
+    m_ports->Plug(29, "usb-FTDI_A50285BI");
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->m_btnReconnect->isVisible(), 10000);
+    QCOMPARE(m_window->m_btnReconnect->text(), QStringLiteral("Reconnect"));
+    const QLabel* status = m_window->Text(IDC_STATUS);
+    QCOMPARE(status->text(), QStringLiteral("COM29 is back (was COM28)"));
+    QCOMPARE(status->toolTip(), QString());
+    QVERIFY(status->geometry().right() < m_window->m_btnReconnect->geometry().left());
+    QVERIFY(m_window->m_btnReconnect->width() >=
+            m_window->m_btnReconnect->fontMetrics().horizontalAdvance(QStringLiteral("Reconnect")));
+    SaveScreenshot(*m_window, QStringLiteral("102 adapter back, English"));
 }
 
 void EnglishTest::portsNotOfferedAreExplainedInEnglish() {

@@ -170,12 +170,19 @@ private slots:
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("关闭"));
     }
 
+    // Its fixed template holds the licence notice: each line whole inside the box.
     void aboutBoxOpensModallyAndCloses() {
         QString title;
         QSize size;
+        QStringList texts;
         const ModalDriver driver([&](QDialog& about) {
             title = about.windowTitle();
             size = about.size();
+            for (const QLabel* label : about.findChildren<QLabel*>()) {
+                if (!about.rect().contains(label->geometry()))
+                    texts << QStringLiteral("outside the box: ") + label->text();
+                texts << label->text();
+            }
             SaveScreenshot(about, QStringLiteral("about_box"));
             auto& dialog = static_cast<TemplateDialog&>(about);
             QTest::mouseClick(dialog.Button(IDC_ABOUT_OK), Qt::LeftButton);
@@ -184,6 +191,10 @@ private slots:
         QVERIFY(driver.Seen());
         QCOMPARE(title, QStringLiteral("关于 ORVANTIS"));
         QCOMPARE(size, QSize(352, 82));
+        const QString shown = texts.join(QStringLiteral("\n"));
+        QVERIFY2(!shown.contains(QStringLiteral("outside the box")), qPrintable(shown));
+        for (const char* part : {"版权所有", "无任何担保", "GPL-3.0-or-later", "https://orvantis.org"})
+            QVERIFY2(shown.contains(QString::fromUtf8(part)), part);
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->Text(IDC_STATUS)->text(), QStringLiteral("未连接"));
     }

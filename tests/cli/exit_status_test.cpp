@@ -242,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AddressNegative", {"--address", "-1", "pause"}},
         UsageCase{"AddressHex", {"--address", "0x10", "pause"}},
         UsageCase{"PortNotACom", {"--port", "COM30", "pause"}},
+        UsageCase{"PortBeyondEveryComName", {"--port", "COM257", "pause"}},
         UsageCase{"PortNoPath", {"--port", "ttyUSB0", "pause"}}, UsageCase{"PlayNothing", {"play"}},
         UsageCase{"PlaySegment0", {"play", "0"}}, UsageCase{"PlaySegment129", {"play", "3", "129"}},
         UsageCase{"PlayJunk", {"play", "3x"}}, UsageCase{"PlayNegative", {"play", "-5"}},
@@ -252,6 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ConfigWriteMissingFile", {"config", "write", "/nonexistent.json"}},
         UsageCase{"ConfigWriteDirectory", {"config", "write", "/tmp"}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Linux names its ports COM1-COM29, whatever ORVANTIS_PORT_DIR holds besides.
+TEST_F(ZarqctlTest, NamesAboveCom29AreRefusedOnLinux) {
+    ZarqDevice& device = m_ports.Add(35);
+    const ChildResult named = Zarqctl({"--port", "COM35", "pause"});
+    EXPECT_EQ(named.exitStatus, 1) << ::testing::PrintToString(named);
+    EXPECT_EQ(named.err, "zarqctl: --port: must be COM1 to COM29, a device path, "
+                         "rfc2217://HOST:PORT or tcp://HOST:PORT, not 'COM35' (see --help)\n");
+    const ChildResult none = Zarqctl({"pause"});
+    EXPECT_EQ(none.exitStatus, 1) << ::testing::PrintToString(none);
+    EXPECT_EQ(none.err, "zarqctl: no port can be opened; name one with --port\n");
+    EXPECT_TRUE(device.Frames().empty());
+}
 
 struct MistypedCase {
     std::vector<std::string> args;

@@ -118,10 +118,15 @@ TEST_F(ZarqctlTest, HelpGivesEveryCommandOneLine) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(ZarqctlTest, VersionIsTheProjectVersion) {
+// The project's version, then the licence notice: no warranty, the licence, the source.
+TEST_F(ZarqctlTest, VersionIsTheProjectVersionWithTheLicence) {
     const ChildResult version = Zarqctl({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::string("zarqctl ") + ORVANTIS_VERSION + "\n");
+    EXPECT_TRUE(version.out.starts_with(std::string("zarqctl ") + ORVANTIS_VERSION + "\nCopyright"))
+        << version.out;
+    for (const char* part : {"ABSOLUTELY NO WARRANTY", "GPL-3.0-or-later", "https://orvantis.org\n"})
+        EXPECT_NE(version.out.find(part), std::string::npos) << part;
+    EXPECT_FALSE(version.out.ends_with("\n\n"));
 }
 
 } // namespace

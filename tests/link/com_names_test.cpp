@@ -2,6 +2,8 @@
 
 #include "link/com_names.h"
 
+#include <vector>
+
 namespace {
 
 struct FixedName {
@@ -42,6 +44,20 @@ TEST(PortPath, NameAndDevicePathAreEachOthersForm) {
     EXPECT_EQ(ResolvePortPath(WindowsDevicePath("COM3")), "/dev/ttyUSB2");
     EXPECT_EQ(PortNameOf(WindowsDevicePath("COM17")), "COM17");
     EXPECT_EQ(PortNameOf("/dev/ttyUSB0"), "/dev/ttyUSB0");
+}
+
+// Linux keeps its names, COM1-COM29, whatever the system has besides.
+TEST(ComNames, EndAtCom29OnLinux) {
+    EXPECT_EQ(ComPortNumber("COM29"), 29);
+    EXPECT_EQ(ComPortNumber("COM30"), 0);
+    EXPECT_EQ(ComPortNumberInAnyCase("com29"), 29);
+    EXPECT_EQ(ComPortNumberInAnyCase("com35"), 0);
+    EXPECT_EQ(ComRangeText(), "COM1 to COM29");
+    EXPECT_TRUE(SystemComPorts().empty());
+    std::vector<int> all;
+    for (int n = 1; n <= 29; ++n)
+        all.push_back(n);
+    EXPECT_EQ(ComPortsToTry(), all);
 }
 
 TEST_F(PortFixture, PortDirectoryHoldsTheOnlyPorts) {

@@ -132,4 +132,21 @@ TEST_P(HangUp, EndsAtOnceWithTheLineLost) {
 INSTANTIATE_TEST_SUITE_P(InsideAnExchange, HangUp, ::testing::ValuesIn(kHangUps),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The line looked at between exchanges: a hang-up shows without a transfer.
+TEST(HangUpBetweenExchanges, IsSeenWithoutMovingAByte) {
+    EXPECT_FALSE(CheckPortLine()); // no port open
+    ZarqDevice device;
+    ASSERT_TRUE(device.Start());
+    ASSERT_EQ(OpenPort(device.SlavePath().c_str(), 9600), 1);
+    EXPECT_FALSE(CheckPortLine());
+    EXPECT_FALSE(PortLineLost());
+    device.Stop();
+    EXPECT_TRUE(CheckPortLine());
+    EXPECT_TRUE(PortLineLost());
+    uint8_t byte = 0;
+    EXPECT_EQ(ReadPort(&byte, 1), -1);
+    ClosePort();
+    EXPECT_FALSE(CheckPortLine());
+}
+
 } // namespace

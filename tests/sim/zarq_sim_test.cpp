@@ -92,9 +92,13 @@ TEST_F(ZarqSimProgram, RemovesTheFoldersItMadeForItsLink) {
     }
 }
 
-TEST_F(ZarqSimProgram, VersionIsTheProjectVersion) {
+TEST_F(ZarqSimProgram, VersionIsTheProjectVersionWithTheLicence) {
     Spawn({"--version"});
-    EXPECT_EQ(out->Rest(), std::string("zarq-sim ") + ORVANTIS_VERSION + "\n");
+    const std::string text = out->Rest();
+    EXPECT_TRUE(text.starts_with(std::string("zarq-sim ") + ORVANTIS_VERSION + "\nCopyright"))
+        << text;
+    for (const char* part : {"ABSOLUTELY NO WARRANTY", "GPL-3.0-or-later", "https://orvantis.org\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
     const int status = Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -25,6 +25,24 @@ void SimulatedPorts::Link(int n, const std::string& target) {
     std::filesystem::create_symlink(target, PathOf(n));
 }
 
+ZarqDevice& SimulatedPorts::Plug(int n, const std::string& adapter, ZarqOptions options) {
+    auto& device = *m_devices.emplace_back(std::make_unique<ZarqDevice>(std::move(options)));
+    if (device.Start()) {
+        std::filesystem::remove(AdapterPath(adapter));
+        std::filesystem::create_symlink(device.SlavePath(), AdapterPath(adapter));
+        Link(n, AdapterPath(adapter));
+    }
+    return device;
+}
+
+void SimulatedPorts::Unplug(int n) {
+    std::filesystem::remove(PathOf(n));
+}
+
+std::string SimulatedPorts::AdapterPath(const std::string& adapter) const {
+    return (m_adapters.Path() / adapter).string();
+}
+
 std::string SimulatedPorts::PathOf(int n) const {
     return (Dir() / ("COM" + std::to_string(n))).string();
 }

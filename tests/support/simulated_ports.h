@@ -1,6 +1,6 @@
 #pragma once
 // A folder of COM names for ORVANTIS_PORT_DIR, each linked to a simulated device: only the
-// names linked here exist.
+// names linked here exist. Plug and Unplug make a name come and go as a USB adapter does.
 
 #include "sim/zarq_device.h"
 #include "tests/support/scratch_dir.h"
@@ -20,10 +20,18 @@ public:
     // Starts a device and links COMn to its port.
     ZarqDevice& Add(int n, ZarqOptions options = {});
     void Link(int n, const std::string& target);
+    // A USB adapter plugged in: starts a device, points the stable name of `adapter` (as
+    // /dev/serial/by-id has one per adapter) at its port, and links COMn to that name, which
+    // is then the port's identity.
+    ZarqDevice& Plug(int n, const std::string& adapter, ZarqOptions options = {});
+    // The adapter at COMn pulled: its name goes (the device, if any, goes on running).
+    void Unplug(int n);
+    std::string AdapterPath(const std::string& adapter) const;
     std::string PathOf(int n) const;
     const std::filesystem::path& Dir() const { return m_dir.Path(); }
 
 private:
     ScratchDir m_dir{"ports"};
+    ScratchDir m_adapters{"by-id"};
     std::vector<std::unique_ptr<ZarqDevice>> m_devices;
 };

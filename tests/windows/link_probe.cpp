@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
             buffer.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
             std::printf("read %d %s %.1f\n", count, HexOf(buffer).c_str(), ms);
             PrintLost();
+        } else if (call == "check") {
+            std::printf("check %d\n", CheckPortLine() ? 1 : 0);
+            PrintLost();
         } else if (call == "purge") {
             PurgePort();
             std::printf("purge\n");

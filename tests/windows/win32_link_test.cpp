@@ -221,6 +221,31 @@ TEST_F(Win32Link, OpenPortIsHeldExclusively) {
     EXPECT_EQ(replies[3][1], "1");
 }
 
+// COM30-COM256, as Windows numbers USB adapters: held, offered and carrying bytes alike.
+class HighPort : public Win32Link, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HighPort, OpensAndCarriesBytes) {
+    const std::string n = std::to_string(GetParam());
+    const std::string path = "\\\\.\\COM" + n;
+    LinkPort(GetParam());
+    Start({"exists", n, "open", path, "9600", "exists", n, "write", "F0000500F5", "wait", "300",
+           "read", "6"});
+    AwaitLine("exists");
+    const Bytes probe = ReadUpTo(m_pty.MasterFd(), 5, std::chrono::seconds(20));
+    EXPECT_EQ(probe, (Bytes{0xF0, 0x00, 0x05, 0x00, 0xF5}));
+    WaitAsADeviceWould(5, 6, 9600);
+    ASSERT_TRUE(WriteAll(m_pty.MasterFd(), {0xF0, 0x00, 0x06, 0x00, 0x10, 0x06}));
+    const std::vector<Reply> replies = Finish();
+    ASSERT_EQ(replies.size(), 6u);
+    EXPECT_EQ(replies[0][1], "1");
+    EXPECT_EQ(replies[1][1], "1");
+    EXPECT_EQ(replies[2][1], "0") << "the port we hold is not offered";
+    EXPECT_EQ(replies[5][1], "6");
+    EXPECT_EQ(replies[5][2], "F00006001006");
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, HighPort, ::testing::Values(35, 200));
+
 TEST_F(Win32Link, MissingPortOpensNothing) {
     const std::vector<Reply> replies =
         Run({"exists", "5", "open", "\\\\.\\COM5", "9600", "read", "1", "write", "00"});
@@ -261,6 +286,17 @@ TEST_F(Win32Link, HangUpOfTheFarSideIsALostLine) {
     EXPECT_EQ(replies[3][1], "-1");
     EXPECT_EQ(replies[3].back(), "lost=1");
     EXPECT_EQ(replies[4][1], "-1");
+}
+
+// Between exchanges: a look at the line moves no byte and finds the far side gone.
+TEST_F(Win32Link, HangUpBetweenExchangesIsSeenByALook) {
+    Start({"open", kCom1, "9600", "check", "write", "F0", "wait", "2000", "check"});
+    ASSERT_EQ(ReadUpTo(m_pty.MasterFd(), 1, std::chrono::seconds(20)), Bytes{0xF0});
+    m_pty.CloseMaster();
+    const std::vector<Reply> replies = Finish();
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[1], (Reply{"check", "0", "lost=0"}));
+    EXPECT_EQ(replies[4], (Reply{"check", "1", "lost=1"}));
 }
 
 } // namespace

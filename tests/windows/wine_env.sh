@@ -4,8 +4,8 @@
 #
 #   ZARQ_SIM=path/to/zarq-sim          the Linux simulator (from the Linux build)
 #   wine_env_init                      scratch folder, WINEPREFIX, `wineboot -i`, cleanup trap
-#   wine_env_sim N [zarq-sim args...]  a simulator behind COMN (3-29), its pid in
-#                                      WINE_ENV_SIM_PID[N],
+#   wine_env_sim N [zarq-sim args...]  a simulator behind COMN (N of WINE_ENV_COM_PORTS, from
+#                                      3), its pid in WINE_ENV_SIM_PID[N],
 #                                      its log in $WINE_ENV_DIR/sim-N.log
 #   wine_env_sim_stop N                ends that simulator (its COMN is gone with its link)
 #   wine_env_display                   Xvfb on a free display number; exports DISPLAY
@@ -17,6 +17,12 @@ export WINEDEBUG=-all
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 
+# The COM names a test can give a device: COM1-COM29, and COM35 and COM200 as a USB adapter
+# is often numbered. Wine's own list of the ports it has started (SERIALCOMM) names the two
+# high ones, as Windows names a plugged-in adapter there.
+export WINE_ENV_COM_PORTS="$(seq -s ' ' 1 29) 35 200"
+WINE_ENV_LISTED_PORTS="35 200"
+
 WINE_ENV_DIR=
 WINE_ENV_XVFB_PID=
 declare -A WINE_ENV_SIM_PID=()
@@ -27,15 +33,23 @@ wine_env_init() {
   export WINEPREFIX=$WINE_ENV_DIR/prefix
   local start=${EPOCHREALTIME/./}
   wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
-  # COMn is the link a simulator publishes as $WINE_ENV_DIR/ports/COMn, for COM1-COM29: a
-  # COM name without a simulator is a port that is not there. Wine still gives the machine's
-  # own serial devices the first names (/dev/ttyS0 as COM1), so the tests' simulators start
-  # at COM3.
+  # COMn is the link a simulator publishes as $WINE_ENV_DIR/ports/COMn, for each of
+  # WINE_ENV_COM_PORTS: a COM name without a simulator is a port that is not there. Wine
+  # still gives the machine's own serial devices the first names (/dev/ttyS0 as COM1), so the
+  # tests' simulators start at COM3. The ports that Wine's HKLM\Software\Wine\Ports names
+  # are started by Wine itself when it next starts: in SERIALCOMM, and linked as here.
   mkdir -p "$WINE_ENV_DIR/ports"
+  local n
+  {
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+    for n in $WINE_ENV_LISTED_PORTS; do
+      printf '"COM%s"="%s"\n' "$n" "$WINE_ENV_DIR/ports/COM$n"
+    done
+  } >"$WINE_ENV_DIR/ports.reg"
+  wine regedit /S "$WINE_ENV_DIR/ports.reg" >>"$WINE_ENV_DIR/wineboot.log" 2>&1
   wineserver -w
   rm -f "$WINEPREFIX"/dosdevices/com*
-  local n
-  for n in $(seq 1 29); do
+  for n in $WINE_ENV_COM_PORTS; do
     ln -s "$WINE_ENV_DIR/ports/COM$n" "$WINEPREFIX/dosdevices/com$n"
   done
   local ms=$(((${EPOCHREALTIME/./} - start) / 1000))

@@ -14,7 +14,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 # (a socket cannot be opened), so the tests decide which ports exist.
 export WINE_NO_PORT=$WINE_ENV_DIR/no-port
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$WINE_NO_PORT"
-for n in $(seq 1 29); do
+for n in $WINE_ENV_COM_PORTS; do
   ln -sfn "$WINE_NO_PORT" "$WINEPREFIX/dosdevices/com$n"
 done
 "$@"

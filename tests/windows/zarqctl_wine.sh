@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zarqctl.exe under Wine, started as the zarqctl tests start zarqctl: the COM names of their
 # ORVANTIS_PORT_DIR become the Wine prefix's COM ports, and no other port exists (wine_run.sh).
-for n in $(seq 1 29); do
+for n in $WINE_ENV_COM_PORTS; do
   entry=$ORVANTIS_PORT_DIR/COM$n
   if [ -e "$entry" ] || [ -L "$entry" ]; then
     ln -sfn "$entry" "$WINEPREFIX/dosdevices/com$n"

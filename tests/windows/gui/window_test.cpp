@@ -1,7 +1,8 @@
 // The Windows build's window under Wine, on Wine's own platform (the windows plugin, drawing
 // through Wine into an X server), against zarq-sim at 19200 bit/s behind COM3: it maps, its Chinese texts
-// have every character in the face they are drawn in, the rate scan finds the simulator,
-// "暂停" shows its reply and a settings read fills the dialog.
+// have every character in the face they are drawn in, the port dialog lists COM35 and
+// COM200 (9600 bit/s) after COM1-COM29 and connects to them, the rate scan finds the
+// simulator, "暂停" shows its reply and a settings read fills the dialog.
 
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
@@ -10,6 +11,7 @@
 #include "res/dialog_131.h"
 #include "settings/unified_set_dlg.h"
 #include "tests/support/modal_driver.h"
+#include "tests/windows/listed_adapter.h"
 #include "ui/message_box.h"
 #include "ui/song_faces.h"
 
@@ -23,6 +25,8 @@
 #include <QRawFont>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 class WindowUnderWineTest : public QObject {
@@ -57,6 +61,45 @@ private slots:
         }
         // The main window shows 28 texts.
         QVERIFY2(texts >= 28, qPrintable(QString::number(texts)));
+    }
+
+    // The ports Windows lists above COM29 follow COM1-COM29 (sorted as text) by number; the
+    // device line names the adapter as the Device Manager does, and the port used last is
+    // chosen the next time.
+    void portsAboveCom29FollowTheOthers() {
+        const ListedAdapter adapter(L"COM35", L"USB-SERIAL CH340 (COM35)");
+        QVERIFY(adapter.Listed());
+        QStringList items;
+        QString deviceLine;
+        Connect([&](CConnectDlg& dialog) {
+            QComboBox* ports = dialog.Combo(IDC_PORT_LIST);
+            for (int i = 0; i < ports->count(); ++i)
+                items << ports->itemText(i);
+            ports->setCurrentIndex(ports->findText(QStringLiteral("COM35")));
+            deviceLine = DeviceLine(dialog);
+        });
+        QVERIFY2(items.size() >= 3 && items.mid(items.size() - 2) ==
+                                          (QStringList{"COM35", "COM200"}),
+                 qPrintable(items.join(' ')));
+        QVERIFY2(items.contains(QStringLiteral("COM3")), qPrintable(items.join(' ')));
+        QVERIFY2(std::is_sorted(items.begin(), items.end() - 2), qPrintable(items.join(' ')));
+        QCOMPARE(deviceLine, QStringLiteral("COM35: \\\\.\\COM35 (USB-SERIAL CH340 (COM35))"));
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(),
+                 QStringLiteral("已连接 端口:COM35 波特率:9600 地址:1"));
+
+        // The port held here is not offered: closed, it is chosen again.
+        QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
+        QString chosen;
+        Connect([&](CConnectDlg& dialog) {
+            QComboBox* ports = dialog.Combo(IDC_PORT_LIST);
+            chosen = ports->currentText();
+            ports->setCurrentIndex(ports->findText(QStringLiteral("COM200")));
+            deviceLine = DeviceLine(dialog);
+        });
+        QCOMPARE(chosen, QStringLiteral("COM35"));
+        QCOMPARE(deviceLine, QStringLiteral("COM200: \\\\.\\COM200"));
+        QCOMPARE(m_window->Text(IDC_STATUS)->text(),
+                 QStringLiteral("已连接 端口:COM200 波特率:9600 地址:1"));
     }
 
     void scanFindsTheSimulator() {
@@ -95,6 +138,26 @@ private slots:
     }
 
 private:
+    // Runs the port dialog with `choose`, which picks a port; "确定" then connects.
+    void Connect(const std::function<void(CConnectDlg&)>& choose) {
+        const ModalDriver driver([&](QDialog& shown) {
+            auto& dialog = static_cast<CConnectDlg&>(shown);
+            choose(dialog);
+            QTest::mouseClick(dialog.Button(IDC_PORT_OK), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->Button(IDC_OPEN_PORT), Qt::LeftButton);
+        QVERIFY(driver.Seen());
+    }
+
+    // The line that describes the selected port: "COM3: \\.\COM3 ...".
+    static QString DeviceLine(const CConnectDlg& dialog) {
+        const QString start = dialog.m_cbPort->currentText() + QStringLiteral(": ");
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(start))
+                return label->text();
+        return {};
+    }
+
     static QString Text(const QWidget& widget) {
         if (const auto* label = qobject_cast<const QLabel*>(&widget))
             return label->text();
