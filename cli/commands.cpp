@@ -44,8 +44,7 @@ std::string NoReplyMessage(const Invocation& invocation, const ChosenPort& port,
     if (!exchange.reply.empty())
         message += ": " + HexLine(exchange.reply) + " is not the reply to this request";
     else
-        message += NetworkNote(port).empty() ? "" : " (over a network, lost or delayed packets "
-                                                    "may be the cause as well)";
+        message += NetworkNote(port);
     return message + NoReplyAdvice(invocation, true, CameAtTheRightRate(protocol, exchange));
 }
 
