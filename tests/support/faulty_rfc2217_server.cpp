@@ -171,6 +171,7 @@ void FaultyRfc2217Server::Relay(int client, int line) {
             if (!SendAll(client, late->second))
                 return;
             late.reset();
+            acknowledgedOnce = true;
             mute = true; // and then nothing more
         }
         uint8_t chunk[4096];
@@ -222,11 +223,13 @@ void FaultyRfc2217Server::Relay(int client, int line) {
                 else if (m_fault == Rfc2217Fault::WrongRate)
                     reply = Reply(command, value);
                 answer.insert(answer.end(), reply.begin(), reply.end());
-                if (m_fault == Rfc2217Fault::OneLateAcknowledgement &&
-                         command == kSetBaudRate && !acknowledgedOnce) {
-                    acknowledgedOnce = true;
-                    late.emplace(Clock::now() + std::chrono::milliseconds(490),
-                                 Reply(command, value));
+                if (m_fault == Rfc2217Fault::OneLateAcknowledgement && !acknowledgedOnce) {
+                    // The open's rate and line settings, all at once and late.
+                    if (!late)
+                        late.emplace(Clock::now() + std::chrono::milliseconds(490),
+                                     std::vector<uint8_t>{});
+                    reply = Reply(command, value);
+                    late->second.insert(late->second.end(), reply.begin(), reply.end());
                 }
                 break;
             }

@@ -13,7 +13,7 @@ enum class Rfc2217Fault {
     DontComPort,            // answers WILL COM-PORT-OPTION with DONT
     NoAcknowledgement,      // agrees to COM-PORT-OPTION, acknowledges no command
     WrongRate,              // acknowledges every SET-BAUDRATE with 19200
-    OneLateAcknowledgement, // the first SET-BAUDRATE after 490 ms, then sends nothing more
+    OneLateAcknowledgement, // the open's commands after 490 ms, then sends nothing more
     Silent,                 // accepts the connection and never sends a byte
 };
 
