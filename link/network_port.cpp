@@ -229,7 +229,11 @@ public:
     // What a reply takes beyond the serial line: the round trip, one retransmission of a
     // lost segment, and the server's packing; each within its bound.
     Clock::duration ExtraReplyTime() const override {
-        return std::min<microseconds>(m_roundTrip, kLongestRoundTrip) + m_retransmission +
+        return ExtraEchoTime() + m_retransmission;
+    }
+
+    Clock::duration ExtraEchoTime() const override {
+        return std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
                std::max<microseconds>(
                    std::chrono::duration_cast<microseconds>(LineTime(kPackingCharacters)),
                    kShortestPackingAllowance);

@@ -226,7 +226,7 @@ bool WatchWhileLeaving(int n, Clock::time_point deadline) {
 
 // Sends `request` with its last byte changed, which fails its check so that no unit answers
 // it, and learns whether the line echoes from whether it comes back within its line time
-// and kEchoTestWindow. False when the line was lost.
+// and kEchoTestWindow (and a network port's round trip). False when the line was lost.
 bool TestEcho(std::span<const uint8_t> request) {
     std::vector<uint8_t> frame(request.begin(), request.end());
     frame.back() ^= 0xFF;
@@ -240,9 +240,12 @@ bool TestEcho(std::span<const uint8_t> request) {
     if (written == n) {
         lost = !WatchWhileLeaving(n, TransferEnd(start, n));
         std::vector<uint8_t> seen;
-        while (!lost && !line.EchoCame() && NowOnLine() < line.NominalEnd() + kEchoTestWindow) {
+        // Behind a network the echo comes a round trip later.
+        const Clock::time_point until =
+            line.NominalEnd() + kEchoTestWindow + Backend().ExtraEchoTime();
+        while (!lost && !line.EchoCame() && NowOnLine() < until) {
             seen.clear();
-            lost = Backend().AwaitInput(seen, line.NominalEnd() + kEchoTestWindow) < 0;
+            lost = Backend().AwaitInput(seen, until) < 0;
             if (!seen.empty())
                 line.Seen(seen, NowOnLine());
         }

@@ -78,7 +78,7 @@ int ReadPort(uint8_t* buffer, int n);
 bool PortEchoKnown();
 // Sends the n bytes of `request` with the last one changed, which fails the check of either
 // protocol so that no unit answers it, and learns from whether it comes back within its line
-// time and 40 ms whether the line echoes. Before an exchange whose reply may repeat its
+// time and 40 ms (behind a network, and its round trip) whether the line echoes. Before an exchange whose reply may repeat its
 // request, on a line whose echo is not known. 1 when learned, -1 when the line was lost
 // (or no port is open).
 int TestPortEcho(const uint8_t* request, int n);

@@ -228,3 +228,31 @@ TEST_F(ServerFaultTest, AWriteLostAfterItLeftMayBeStored) {
 }
 
 } // namespace
+
+namespace {
+
+// A line that gives back what is sent, behind a server and a network slower than the echo
+// test's own window: its echo comes a round trip later. It is learned, so that a unit's
+// Modbus reply (the same bytes) is taken only after the echo, and never the echo alone.
+TEST_F(ServerFaultTest, AnEchoBehindASlowNetworkIsLearned) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a silent unit" : "a unit that answers");
+        ZarqOptions options;
+        options.faults.silent = silent;
+        options.faults.echoAfter = milliseconds(1);
+        m_device = std::make_unique<ZarqDevice>(std::move(options));
+        ASSERT_TRUE(m_device->Start());
+        m_server = std::make_unique<Ser2NetServer>(m_device->SlavePath());
+        ASSERT_TRUE(m_server->Started());
+        DelayProxy proxy(m_server->Rfc2217Port(), milliseconds(40));
+        const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());
+        ASSERT_EQ(OpenPort(name.c_str(), 9600), 1);
+        const CommandExchange exchange =
+            ExchangeCommand(CommandProtocol::ModbusRtu, 1, *FindDeviceCommand(CMD_PAUSE), "");
+        EXPECT_EQ(exchange.reply, silent ? Bytes{} : exchange.request);
+        EXPECT_TRUE(PortLineEchoes());
+        ClosePort();
+    }
+}
+
+} // namespace
