@@ -163,9 +163,9 @@ CommandResult RunConfigWrite(const Invocation& invocation, const ChosenPort& por
     case ConfigWriteOutcome::Stored:
         break;
     case ConfigWriteOutcome::MaybeStored:
-        return Fail(kExitNoReply, "the configuration was sent, but the line was lost before the "
-                                  "unit's reply: the unit may have stored it (read it back with "
-                                  "config read once the line is back)");
+        return failed(kExitNoReply, "the configuration was sent, but the line was lost before "
+                                    "the unit's reply: the unit may have stored it (read it back "
+                                    "with config read once the line is back)");
     case ConfigWriteOutcome::NotWritten:
         return failed(kExitNoReply,
                       NoReply(invocation, "no valid reply to the configuration write"));
