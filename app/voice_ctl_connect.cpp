@@ -84,6 +84,15 @@ void CVoiceCtlDlg::ConnectPort(const QString& port) {
     }
     UpdateStatus();
     Push();
+    if (result.ratesRefused)
+        ReportRatesRefused(port);
+}
+
+void CVoiceCtlDlg::ReportRatesRefused(const QString& port) {
+    const NetworkAddress address = ParseNetworkPortName(port.toStdString()).address;
+    ShowMessage(this, MessageKind::Failure,
+                tr("服务器 %1 不能设置波特率（不支持RFC 2217）：请使用 tcp:// 并在服务器上设置波特率")
+                    .arg(QString::fromStdString(NetworkEndpointText(address))));
 }
 
 void CVoiceCtlDlg::ReadUnitAddress() {

@@ -189,6 +189,15 @@ void SettingsDialog::OnWriteConfig() {
         leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
     });
+    // The unit may have stored what reached it before the line went: the lost line is told
+    // with that.
+    if (outcome == ConfigWriteOutcome::MaybeStored) {
+        ClosePort();
+        emit PortLost();
+        ShowMessage(this, MessageKind::Failure,
+                    tr("设置已发送，但设备应答前连接已断开：设备可能已保存。请重新连接后读取确认"));
+        return;
+    }
     if (CloseLostLine())
         return;
     switch (outcome) {
@@ -224,6 +233,7 @@ void SettingsDialog::OnWriteConfig() {
         return;
     }
     case ConfigWriteOutcome::NotWritten:
+    case ConfigWriteOutcome::MaybeStored:
         break;
     }
     ShowMessage(this, MessageKind::Failure, tr("设置失败：没有收到有效应答，请检查接线后重试"));
