@@ -96,8 +96,13 @@ void PortNoticeSource::Drain() {
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= size;) {
                 inotify_event event{};
                 std::memcpy(&event, events.data() + at, sizeof event);
-                // The folder removed or moved away: its watch has ended.
-                if (event.mask & IN_IGNORED)
+                // The folder moved away: its watch would follow it, not the name.
+                if (event.wd == m_state->watch && (event.mask & IN_MOVE_SELF) != 0) {
+                    inotify_rm_watch(m_state->inotify.Fd(), m_state->watch);
+                    m_state->watch = -1;
+                }
+                // The folder removed: its watch has ended.
+                if (event.wd == m_state->watch && (event.mask & IN_IGNORED) != 0)
                     m_state->watch = -1;
                 at += static_cast<ssize_t>(sizeof event + event.len);
             }

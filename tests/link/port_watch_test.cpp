@@ -131,6 +131,31 @@ TEST_F(PortWatch, FolderMadeLaterIsWatchedOnceThere) {
               (std::vector<PortEvent>{{Kind::Appeared, Port(4, pty.SlavePath())}}));
 }
 
+// A folder moved away (as a simulator's folder renamed) and another made under its name: the
+// new one is watched, not the old one wherever it went.
+TEST_F(PortWatch, FolderMovedAwayIsNoLongerWatched) {
+    const fs::path folder = m_ports.Dir() / "ports";
+    fs::create_directory(folder);
+    setenv("ORVANTIS_PORT_DIR", folder.c_str(), 1);
+    PortWatcher watcher;
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    fs::create_symlink(pty.SlavePath(), folder / "COM2");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(2, pty.SlavePath())}}));
+    fs::rename(folder, m_ports.Dir() / "moved");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Gone, Port(2, pty.SlavePath())}}));
+    EXPECT_GT(watcher.PollInterval(), 0ms);
+    fs::create_directory(folder);
+    EXPECT_EQ(watcher.TakeEvents(), std::vector<PortEvent>{});
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    fs::create_symlink(pty.SlavePath(), folder / "COM4");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(4, pty.SlavePath())}}));
+}
+
 // The serial devices of this machine, through udev's view of sysfs: an on-board UART is known
 // by its path, a USB adapter with a serial number by that number. Without such devices (a
 // container, a CI runner) there is nothing to list and the test says so.
