@@ -38,13 +38,6 @@ PortWatchNotifier::~PortWatchNotifier() {
     m_watcher.SetNotify({});
 }
 
-const PresentPort* PortWatchNotifier::Find(const QString& name) const {
-    for (const PresentPort& port : Ports())
-        if (ToQString(port.name) == name)
-            return &port;
-    return nullptr;
-}
-
 const PresentPort* PortWatchNotifier::FindAdapter(const QString& adapter) const {
     for (const PresentPort& port : Ports())
         if (ToQString(port.adapter) == adapter)
