@@ -12,8 +12,9 @@
 
 namespace {
 
-// While ORVANTIS_PORT_DIR names a folder that is not there (yet), it is looked for this often.
-constexpr std::chrono::milliseconds kMissingFolderPoll{2000};
+// While a change could go untold (ORVANTIS_PORT_DIR names a folder that is not there yet, or
+// the system refused a monitor or a watch), the ports are listed this often.
+constexpr std::chrono::milliseconds kUntoldPoll{2000};
 
 constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -81,8 +82,10 @@ int PortNoticeSource::Handle() const {
 void PortNoticeSource::SetNotify(std::function<void()>) {}
 
 std::chrono::milliseconds PortNoticeSource::PollInterval() const {
-    return m_state->inotify && m_state->watch < 0 ? kMissingFolderPoll
-                                                  : std::chrono::milliseconds{};
+    const bool folderUnwatched = !m_state->folder.empty() && m_state->watch < 0;
+    return !m_state->epoll || m_state->monitor == nullptr || folderUnwatched
+               ? kUntoldPoll
+               : std::chrono::milliseconds{};
 }
 
 void PortNoticeSource::Drain() {
