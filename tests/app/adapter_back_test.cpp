@@ -38,7 +38,11 @@ private slots:
         m_ports->Unplug(3);
 
         // Another adapter first, on the old name: nothing is offered for it.
-        m_ports->Plug(3 == backAt ? 7 : 3, "usb-other");
+        const int other = 3 == backAt ? 7 : 3;
+        m_ports->Plug(other, "usb-other");
+        AwaitListing({QStringLiteral("COM%1").arg(other)});
+        QVERIFY(!Reconnect()->isVisible());
+        QCOMPARE(Status(), QStringLiteral("未连接"));
         ZarqOptions options;
         options.rate = 19200;
         ZarqDevice& back = m_ports->Plug(backAt, "usb-FTDI_A50285BI", options);
