@@ -2,6 +2,7 @@
 #include "app/display_check.h"
 #include "app/log_file_failure.h"
 #include "app/program_output.h"
+#include "app/running_mark.h"
 #include "app/translators.h"
 #include "app/voice_ctl_app.h"
 #include "link/host.h"
@@ -13,6 +14,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    MarkProgramRunning();
+#endif
     // UTF-8 on every system, so that a log file under C:\用户\… is named and opened as typed.
     QStringList arguments;
     for (const std::string& argument : CommandLineArguments(argc, argv))

@@ -40,6 +40,13 @@ PortWatchNotifier::~PortWatchNotifier() {
     delete m_notifier;
 }
 
+const PresentPort* PortWatchNotifier::Find(const QString& name) const {
+    for (const PresentPort& port : Ports())
+        if (ToQString(port.name) == name)
+            return &port;
+    return nullptr;
+}
+
 const PresentPort* PortWatchNotifier::FindAdapter(const QString& adapter) const {
     for (const PresentPort& port : Ports())
         if (ToQString(port.adapter) == adapter)

@@ -19,6 +19,8 @@ public:
 
     // The ports present as last listed.
     const std::vector<PresentPort>& Ports() const { return m_watcher.Ports(); }
+    // The present port named `name`, or nullptr.
+    const PresentPort* Find(const QString& name) const;
     // The first present port whose adapter is `adapter`, or nullptr.
     const PresentPort* FindAdapter(const QString& adapter) const;
 

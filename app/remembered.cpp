@@ -1,9 +1,6 @@
 #include "app/remembered.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include "ui/remembered_folder.h"
 
 namespace {
 
@@ -13,7 +10,7 @@ const QString kProtocolKey = QStringLiteral("commands/protocol");
 const QString kSaveFolderKey = QStringLiteral("traffic/saveFolder");
 
 QSettings Store() {
-    return QSettings(QStringLiteral("orvantis"), QStringLiteral("orvantis"));
+    return ProgramSettings();
 }
 
 } // namespace
@@ -50,13 +47,42 @@ void RememberProtocol(int index) {
 }
 
 QString RememberedSaveFolder() {
-    const QString folder = Store().value(kSaveFolderKey).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return folder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return RememberedFolder(kSaveFolderKey);
 }
 
 void RememberSaveFolder(const QString& folder) {
-    Store().setValue(kSaveFolderKey, folder);
+    RememberFolder(kSaveFolderKey, folder);
+}
+
+namespace {
+
+const QString kRunProfileKey = QStringLiteral("commissioning/profile");
+const QString kRunBackupKey = QStringLiteral("commissioning/backupFolder");
+const QString kRunFirstIdKey = QStringLiteral("commissioning/firstId");
+const QString kRunPortKey = QStringLiteral("commissioning/port");
+
+} // namespace
+
+CommissioningChoices RememberedCommissioning() {
+    const QSettings store = Store();
+    CommissioningChoices choices{store.value(kRunProfileKey).toString(),
+                                 store.value(kRunBackupKey).toString(), std::nullopt,
+                                 store.value(kRunPortKey).toString()};
+    bool number = false;
+    const int firstId = store.value(kRunFirstIdKey).toInt(&number);
+    // Anything else (a hand-edited file) is no first ID: each unit keeps its own.
+    if (number && firstId >= 1 && firstId <= 255)
+        choices.firstId = firstId;
+    return choices;
+}
+
+void RememberCommissioning(const CommissioningChoices& choices) {
+    QSettings store = Store();
+    store.setValue(kRunProfileKey, choices.profile);
+    store.setValue(kRunBackupKey, choices.backupFolder);
+    if (choices.firstId)
+        store.setValue(kRunFirstIdKey, *choices.firstId);
+    else
+        store.remove(kRunFirstIdKey);
+    store.setValue(kRunPortKey, choices.port);
 }

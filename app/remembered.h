@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The port last accepted in the port dialog; empty before the first.
 QString RememberedPort();
@@ -26,3 +27,14 @@ void RememberProtocol(int index);
 // program is no place a user may write).
 QString RememberedSaveFolder();
 void RememberSaveFolder(const QString& folder);
+
+// What the last commissioning run used: its profile file, backup folder, first ID (nothing
+// when each unit kept its own) and port (empty for a port that appears).
+struct CommissioningChoices {
+    QString profile;
+    QString backupFolder;
+    std::optional<int> firstId;
+    QString port;
+};
+CommissioningChoices RememberedCommissioning();
+void RememberCommissioning(const CommissioningChoices& choices);

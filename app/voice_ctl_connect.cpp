@@ -208,11 +208,16 @@ void CVoiceCtlDlg::WaitForLostAdapter() {
 }
 
 void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
+    // During a commissioning run the port is the run's, and so are its adapters.
+    if (!m_commissioning.isNull())
+        return;
     if (!g_hPort && !m_lostAdapter.isEmpty() && adapter == m_lostAdapter)
         ShowAdapterBack(name);
 }
 
 void CVoiceCtlDlg::OnPortGone(const QString& name) {
+    if (!m_commissioning.isNull())
+        return;
     if (name == m_backPort)
         ShowAdapterBack({});
     // The open port's adapter pulled: told now, not at the next command. A dialog in front

@@ -1,12 +1,14 @@
 #include "app/voice_ctl_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/commissioning_wnd.h"
 #include "app/port_watch_notifier.h"
 #include "app/remembered.h"
 #include "app/traffic_log_wnd.h"
 #include "app/window_menu.h"
 #include "controls/resource_icon.h"
 #include "controls/skin_button.h"
+#include "link/serial_port.h"
 #include "protocol/commands.h"
 #include "protocol/config_block.h"
 #include "protocol/segment_list.h"
@@ -106,6 +108,8 @@ CVoiceCtlDlg::CVoiceCtlDlg(QWidget* parent)
 CVoiceCtlDlg::~CVoiceCtlDlg() {
     // Before the history it shows, which goes with the members, ahead of the child widgets.
     delete m_trafficLog;
+    // The run stops and lets go of the port while this window is whole.
+    delete m_commissioning;
 }
 
 void CVoiceCtlDlg::OnInitDialog() {
@@ -129,8 +133,11 @@ void CVoiceCtlDlg::OnInitDialog() {
     connect(m_showTrafficLog, &QAction::triggered, this, [this] { TrafficLog()->ShowLog(); });
     addAction(m_showTrafficLog);
 
-    m_windowMenu =
-        MakeWindowMenu(this, {m_showTrafficLog}, LoadString(IDS_ABOUTBOX), [this] { OnAbout(); });
+    m_commissioningAction = new QAction(tr("批量设置…"), this);
+    connect(m_commissioningAction, &QAction::triggered, this, &CVoiceCtlDlg::OnCommissioning);
+
+    m_windowMenu = MakeWindowMenu(this, {m_showTrafficLog, m_commissioningAction},
+                                  LoadString(IDS_ABOUTBOX), [this] { OnAbout(); });
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
             [this] { m_windowMenu->popup(mapToGlobal(QPoint(0, 0))); });
@@ -234,21 +241,44 @@ CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {
     return m_trafficLog;
 }
 
+void CVoiceCtlDlg::OnCommissioning() {
+    if (!m_commissioning.isNull()) {
+        m_commissioning->raise();
+        m_commissioning->activateWindow();
+        return;
+    }
+    QString closedPort;
+    if (g_hPort) {
+        closedPort = m_portName;
+        OnClosePort();
+    }
+    m_commissioning = new CCommissioningWnd(this, closedPort, m_portWatch);
+    m_commissioning->setAttribute(Qt::WA_DeleteOnClose);
+    m_commissioning->show();
+}
+
+CCommissioningWnd* CVoiceCtlDlg::Commissioning() const {
+    return m_commissioning;
+}
+
 void CVoiceCtlDlg::OnAbout() {
     CAboutDlg about(m_hIcon, this);
     about.DoModal();
 }
 
 void CVoiceCtlDlg::OnUnifiedSettings() {
-    RunSettings(SettingsForm::Unified, std::nullopt);
+    RunSettings(SettingsForm::Unified, std::nullopt, std::nullopt);
 }
 
 void CVoiceCtlDlg::OnChannelSettings() {
-    RunSettings(SettingsForm::Channel, std::nullopt);
+    RunSettings(SettingsForm::Channel, std::nullopt, std::nullopt);
 }
 
-void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read) {
-    std::optional<ConfigBlock> otherForm;
+void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read,
+                               const std::optional<SettingsDialog::ProfileFile>& file) {
+    bool openOtherForm = false;
+    std::optional<ConfigBlock> otherRead;
+    std::optional<SettingsDialog::ProfileFile> otherFile;
     {
         std::unique_ptr<SettingsDialog> dialog;
         if (form == SettingsForm::Unified)
@@ -265,13 +295,18 @@ void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBloc
             dialog->ShowUnitBlock(*read);
         else
             dialog->ShowUnit();
-        if (dialog->DoModal() == SettingsDialog::kOpenOtherForm)
-            otherForm = dialog->UnitBlock();
+        if (file)
+            dialog->ShowProfile(*file);
+        if (dialog->DoModal() == SettingsDialog::kOpenOtherForm) {
+            openOtherForm = true;
+            otherRead = dialog->UnitBlock();
+            otherFile = dialog->FileForOtherForm();
+        }
     }
     UpdateStatus();
-    if (otherForm)
+    if (openOtherForm)
         RunSettings(form == SettingsForm::Unified ? SettingsForm::Channel : SettingsForm::Unified,
-                    otherForm);
+                    otherRead, otherFile);
 }
 
 QString CVoiceCtlDlg::PendingReminder() const {

@@ -5,11 +5,14 @@
 #include "controls/skin_button.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
+#include "settings/settings_dialog.h"
 #include "ui/template_dialog.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <optional>
 
+class CCommissioningWnd;
 class CTrafficLogWnd;
 class PortWatchNotifier;
 class QAction;
@@ -58,8 +61,15 @@ public:
     // One command exchange; its outcome is the two trace fields.
     void SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries, bool purgePlain);
 
-    // The window's own menu (context menu and Alt+Space): "关闭", then the traffic log and
-    // the About item.
+    // "批量设置…": the commissioning run's window, over this one. An open port is closed
+    // first (the run needs it, and the port is exclusive) and the run's window says so;
+    // this window takes no input until that one is closed.
+    void OnCommissioning();
+    CCommissioningWnd* Commissioning() const;
+    QAction* CommissioningAction() const { return m_commissioningAction; }
+
+    // The window's own menu (context menu and Alt+Space): "关闭", then the traffic log, the
+    // commissioning run and the About item.
     QMenu* WindowMenu() const { return m_windowMenu; }
     void OnAbout();
 
@@ -85,7 +95,10 @@ private:
     enum class SettingsForm { Unified, Channel };
 
     void OnInitDialog();
-    void RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read);
+    // Runs a settings dialog: it shows `read` (the block another dialog read) or reads the
+    // unit itself, and then `file` when the other dialog handed one on.
+    void RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read,
+                     const std::optional<SettingsDialog::ProfileFile>& file);
     // The unit's stored block: its ID is the address, unless a written ID still waits for
     // the unit's power cycle.
     void OnUnitRead(const ConfigBlock& block);
@@ -138,4 +151,6 @@ private:
     TrafficHistory m_trafficHistory;
     QAction* m_showTrafficLog = nullptr;
     CTrafficLogWnd* m_trafficLog = nullptr;
+    QAction* m_commissioningAction = nullptr;
+    QPointer<CCommissioningWnd> m_commissioning; // null once closed
 };

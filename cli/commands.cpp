@@ -67,7 +67,7 @@ int RunScan(const Invocation& invocation, const ChosenPort& port) {
     return kExitDone;
 }
 
-int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int rate) {
+CommandResult RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int rate) {
     const DeviceCommand& command = *invocation.command;
     const CommandProtocol protocol =
         invocation.modbus ? CommandProtocol::ModbusRtu : CommandProtocol::Plain;
@@ -77,32 +77,32 @@ int RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int r
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     const bool broadcast = protocol == CommandProtocol::ModbusRtu && invocation.address == 0;
     const bool done = broadcast ? !PortLineLost() : ReplyBelongs(protocol, exchange);
-    const std::string noReply = done ? std::string() : NoReplyMessage(invocation, exchange);
 
+    CommandResult result;
+    if (!done) {
+        result.status = kExitNoReply;
+        result.error = NoReplyMessage(invocation, exchange);
+    }
     // Bytes that came but are no reply to this request are shown as such, with the reason.
     const bool shown = !exchange.reply.empty();
     const std::string fault = shown && !done ? ReplyFault(protocol, exchange) : std::string();
-    if (invocation.json) {
-        Json json{{"port", port.name},
-                  {"rate", RateJson(rate)},
-                  {"request", HexLine(exchange.request)},
-                  {"reply", shown ? Json(HexLine(exchange.reply)) : Json()}};
-        if (shown)
-            json["reply_valid"] = done;
-        if (!fault.empty())
-            json["reply_fault"] = fault;
-        if (broadcast)
-            json["broadcast"] = true;
-        json["ms"] = std::round(took.count() * 10) / 10;
-        PrintJson(json);
-    } else {
-        std::printf("TX %s\n", HexLine(exchange.request).c_str());
-        if (shown)
-            std::printf("RX %s%s\n", HexLine(exchange.reply).c_str(),
-                        fault.empty() ? "" : (" (not a valid reply: " + fault + ")").c_str());
-        if (done && broadcast)
-            std::printf("sent to every unit (Modbus broadcast, address 0): no reply expected\n");
-    }
-    std::fflush(stdout);
-    return done ? kExitDone : Fail(kExitNoReply, noReply);
+    result.json = {{"port", port.name},
+                   {"rate", RateJson(rate)},
+                   {"request", HexLine(exchange.request)},
+                   {"reply", shown ? Json(HexLine(exchange.reply)) : Json()}};
+    if (shown)
+        result.json["reply_valid"] = done;
+    if (!fault.empty())
+        result.json["reply_fault"] = fault;
+    if (broadcast)
+        result.json["broadcast"] = true;
+    result.json["ms"] = std::round(took.count() * 10) / 10;
+    result.lines.push_back("TX " + HexLine(exchange.request));
+    if (shown)
+        result.lines.push_back("RX " + HexLine(exchange.reply) +
+                               (fault.empty() ? "" : " (not a valid reply: " + fault + ")"));
+    if (done && broadcast)
+        result.lines.push_back("sent to every unit (Modbus broadcast, address 0): no reply "
+                               "expected");
+    return result;
 }

@@ -1,24 +1,23 @@
 #include "cli/config_commands.h"
 
 #include "cli/commands.h"
-#include "cli/config_difference.h"
-#include "cli/config_json.h"
 #include "cli/output.h"
 #include "cli/ports.h"
-#include "cli/text_encoding.h"
 #include "link/host.h"
 #include "link/serial_port.h"
+#include "profile/config_difference.h"
+#include "profile/config_json.h"
+#include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/hex_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace {
-
-// A configuration is well under a kilobyte; anything far larger is no configuration file.
-constexpr std::size_t kLargestFile = 1 << 20;
 
 std::string BlockHex(const ConfigBlock& block) {
     return HexLine(Bytes(block.bytes.begin(), block.bytes.end()));
@@ -31,33 +30,36 @@ std::string NoReply(const Invocation& invocation, std::string message) {
     return message + NoReplyAdvice(invocation, false);
 }
 
-// The whole file, or nothing with the reason in `error`.
-std::optional<std::string> ReadWhole(const std::string& file, std::string& error) {
-    const bool standardInput = file == "-";
-    std::FILE* stream = standardInput ? stdin : OpenReadFile(file);
-    if (stream == nullptr) {
-        error = errno == kNotARegularFile ? "not a regular file (a FIFO, a terminal or a device)"
-                                          : std::strerror(errno);
-        return std::nullopt;
+// A file of its own in `dir` for the block, named by the time and the block's device ID:
+// "zarq-20270101-093000-id7.json", with "-2" and on where one of that name is there.
+std::optional<std::string> KeepBlock(const std::string& dir, const ConfigBlock& block,
+                                     std::string& error) {
+    const LocalTime now = ToLocalTime(std::time(nullptr));
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now.fields);
+    const bool separated = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    const std::string stem = dir + (separated ? "" : "/") + "zarq-" + stamp + "-id" +
+                             std::to_string(block.bytes[kDeviceId]);
+    constexpr int kMostTries = 100;
+    for (int n = 1; n <= kMostTries; ++n) {
+        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
+        std::FILE* file = CreateNewFile(path);
+        if (file == nullptr && errno == EEXIST)
+            continue;
+        if (file == nullptr) {
+            error = "cannot keep the configuration in " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        const std::string text = ConfigProfileText(block);
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0 || !written) {
+            error = "cannot keep the configuration in " + path + ": write error";
+            return std::nullopt;
+        }
+        return path;
     }
-    std::string text;
-    char chunk[4096];
-    std::size_t count = 0;
-    while (text.size() <= kLargestFile && (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        text.append(chunk, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int readError = errno;
-    if (!standardInput)
-        std::fclose(stream);
-    if (failed) {
-        error = std::strerror(readError);
-        return std::nullopt;
-    }
-    if (text.size() > kLargestFile) {
-        error = "larger than 1 MiB, no configuration";
-        return std::nullopt;
-    }
-    return text;
+    error = "cannot keep the configuration in " + dir + ": too many files of this second";
+    return std::nullopt;
 }
 
 void WarnOfServerRate(const ConfigBlock& block) {
@@ -71,43 +73,84 @@ void WarnOfServerRate(const ConfigBlock& block) {
 
 } // namespace
 
-std::optional<ConfigBlock> LoadConfigFile(const std::string& file, int& exitStatus) {
-    const std::string name = file == "-" ? "standard input" : file;
-    std::string error;
-    const std::optional<std::string> text = ReadWhole(file, error);
-    if (!text) {
-        exitStatus = Fail(kExitUsage, "cannot read " + name + ": " + error);
+std::optional<ConfigBlock> ConfigToWrite(const Invocation& invocation, int& exitStatus) {
+    const std::string& file = invocation.configFile;
+    ProfileError error;
+    const std::optional<ConfigProfile> profile =
+        file == "-" ? ReadConfigProfile(stdin, error) : LoadConfigProfile(file, error);
+    if (!profile) {
+        const std::string name = file == "-" ? "standard input" : file;
+        exitStatus = Fail(kExitUsage, ProfileErrorText(error, name) +
+                                          (error.unreadable ? "" : "; nothing written"));
         return std::nullopt;
     }
-    const std::optional<std::string> utf8 = TextAsUtf8(*text, error);
-    std::optional<ConfigBlock> block;
-    if (utf8)
-        block = ConfigFromJsonText(*utf8, error);
-    if (!block)
-        exitStatus = Fail(kExitUsage, name + ": " + error + "; nothing written");
-    return block;
+    if (!BackupFolderFits(invocation, exitStatus))
+        return std::nullopt;
+    return invocation.configId ? WithDeviceId(profile->block, *invocation.configId)
+                               : profile->block;
 }
 
-int RunConfigRead(const Invocation& invocation) {
+bool BackupFolderFits(const Invocation& invocation, int& exitStatus) {
+    std::error_code error;
+    if (!invocation.backupDir || std::filesystem::is_directory(*invocation.backupDir, error))
+        return true;
+    exitStatus = Fail(kExitUsage, "--backup " + *invocation.backupDir + ": no such folder");
+    return false;
+}
+
+CommandResult RunConfigRead(const Invocation& invocation) {
+    CommandResult result;
+    result.alwaysJson = true;
     ConfigBlock block;
-    if (!ReadConfig(block))
-        return Fail(kExitNoReply, NoReply(invocation, "no valid reply to the configuration read"));
-    const Json json = ConfigToJson(block);
-    PrintJson(json);
+    if (!ReadConfig(block)) {
+        result.status = kExitNoReply;
+        result.error = NoReply(invocation, "no valid reply to the configuration read");
+        return result;
+    }
+    result.json = ConfigToJson(block);
+    result.lines.push_back(result.json.dump());
     // Bits that no field names (a block no settings dialog writes) would be lost.
     std::string error;
-    const std::optional<ConfigBlock> again = ConfigFromJsonText(json.dump(), error);
+    const std::optional<ConfigBlock> again = ConfigFromJsonText(result.json.dump(), error);
     if (!again)
         Warn("this configuration cannot be written back as it is: " + error);
     else if (*again != block)
         Warn("the stored block holds bits that no field carries; written back, this JSON "
              "stores " +
              BlockHex(*again));
-    return kExitDone;
+    if (invocation.backupDir) {
+        const std::optional<std::string> kept = KeepBlock(*invocation.backupDir, block, error);
+        if (!kept) {
+            result.status = kExitUsage;
+            result.error = error;
+        } else {
+            Note("the configuration is kept in " + *kept);
+        }
+    }
+    return result;
 }
 
-int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rate,
-                   const ConfigBlock& block) {
+CommandResult RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rate,
+                             const ConfigBlock& block) {
+    CommandResult result;
+    const auto failed = [&result](int status, std::string error) {
+        result.status = status;
+        result.error = std::move(error);
+        return result;
+    };
+    // The unit's block as it was, kept before anything is written over it.
+    std::optional<std::string> kept;
+    if (invocation.backupDir) {
+        ConfigBlock before;
+        if (!ReadConfig(before))
+            return failed(kExitNoReply,
+                          NoReply(invocation, "no valid reply to the configuration read for "
+                                              "--backup; nothing written"));
+        std::string error;
+        kept = KeepBlock(*invocation.backupDir, before, error);
+        if (!kept)
+            return failed(kExitUsage, error + "; nothing written");
+    }
     const bool verify = invocation.verify;
     WarnOfServerRate(block);
     ConfigBlock stored;
@@ -117,23 +160,24 @@ int RunConfigWrite(const Invocation& invocation, const ChosenPort& port, int rat
     case ConfigWriteOutcome::Stored:
         break;
     case ConfigWriteOutcome::NotWritten:
-        return Fail(kExitNoReply, NoReply(invocation, "no valid reply to the configuration write"));
+        return failed(kExitNoReply,
+                      NoReply(invocation, "no valid reply to the configuration write"));
     case ConfigWriteOutcome::NoReadBack:
-        return Fail(kExitNoReply, NoReply(invocation, "the configuration was written, but no "
-                                                      "valid reply came to the read-back"));
+        return failed(kExitNoReply, NoReply(invocation, "the configuration was written, but no "
+                                                        "valid reply came to the read-back"));
     case ConfigWriteOutcome::Differs:
-        return Fail(kExitVerify, "the read-back differs from what was written: " +
-                                     ConfigDifference(block, stored));
+        return failed(kExitVerify, "the read-back differs from what was written: " +
+                                       ConfigDifference(block, stored));
     }
-    if (invocation.json) {
-        PrintJson({{"port", port.name},
+    result.json = {{"port", port.name},
                    {"rate", RateJson(rate)},
                    {"block", BlockHex(block)},
-                   {"verified", verify}});
-    } else {
-        std::printf("%s: configuration written%s; a new rate or device ID takes effect after "
-                    "a power cycle\n",
-                    port.name.c_str(), verify ? " and read back equal" : " (not read back)");
-    }
-    return kExitDone;
+                   {"verified", verify}};
+    if (kept)
+        result.json["backup"] = *kept;
+    result.lines.push_back(port.name + ": configuration written" +
+                           (verify ? " and read back equal" : " (not read back)") +
+                           "; a new rate or device ID takes effect after a power cycle" +
+                           (kept ? "; the configuration before is kept in " + *kept : ""));
+    return result;
 }

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/ports.h"
+#include "cli/run_file.h"
 #include "link/host.h"
 #include "link/serial_port.h"
 #include "protocol/traffic_file.h"
@@ -21,14 +22,18 @@ namespace {
 int RunCommand(const Invocation& invocation) {
     if (invocation.action == Action::Ports)
         return ListPorts(invocation.json);
+    if (invocation.action == Action::Run)
+        return RunFile(invocation);
     int exitStatus = kExitDone;
     // A configuration that would be refused is refused before any port is touched.
     std::optional<ConfigBlock> block;
     if (invocation.action == Action::ConfigWrite) {
-        block = LoadConfigFile(invocation.configFile, exitStatus);
+        block = ConfigToWrite(invocation, exitStatus);
         if (!block)
             return exitStatus;
     }
+    if (invocation.action == Action::ConfigRead && !BackupFolderFits(invocation, exitStatus))
+        return exitStatus;
     const std::optional<ChosenPort> port = ChoosePort(invocation.port, exitStatus);
     if (!port)
         return exitStatus;
@@ -39,13 +44,15 @@ int RunCommand(const Invocation& invocation) {
         return exitStatus;
     switch (invocation.action) {
     case Action::DeviceCommand:
-        return RunDeviceCommand(invocation, *port, *rate);
+        return PrintResult(RunDeviceCommand(invocation, *port, *rate), invocation.json);
     case Action::ConfigRead:
-        return RunConfigRead(invocation);
+        return PrintResult(RunConfigRead(invocation), invocation.json);
     case Action::ConfigWrite:
-        return RunConfigWrite(invocation, *port, *rate, *block);
+        return PrintResult(RunConfigWrite(invocation, *port, *rate, *block), invocation.json);
     case Action::Ports:
     case Action::Scan:
+    case Action::Run:
+    case Action::Wait:
         break;
     }
     return kExitDone;

@@ -5,6 +5,7 @@
 #include "cli/unknown_command.h"
 #include "link/com_names.h"
 #include "link/network_name.h"
+#include "profile/config_json.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/segment_list.h"
@@ -54,6 +55,7 @@ std::string Footer() {
            ScanRates() +
            " bit/s.\n"
            "The configuration is always exchanged in plain frames at address 0.\n"
+           "A run file holds one command a line, as on this command line, and \"wait MS\".\n"
            "\n"
            "Exit status: 0 done, 1 usage or invalid input, 2 the port cannot be opened,\n"
            "3 no device answered the scan, 4 no valid reply, 5 the read-back differs.\n"
@@ -130,6 +132,8 @@ struct Parsed {
     bool noVerify = false;
     std::vector<std::string> segments;
     std::string loopSegment;
+    std::string configId;
+    std::string waitMs;
     // The subcommands and what they stand for.
     std::vector<std::pair<CLI::App*, Action>> actions;
     std::vector<std::pair<CLI::App*, const DeviceCommand*>> commands;
@@ -153,13 +157,17 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
         ->check(Check([](const std::string& t) { return ParseDeviceId(t).has_value(); },
                       "a whole number from 0 to 255"));
     app.add_flag("--modbus", parsed.invocation.modbus, "send the commands in Modbus RTU");
-    app.add_flag("--json", parsed.invocation.json, "print one JSON object");
+    app.add_flag("--json", parsed.invocation.json, "print one JSON object (with run, one a line)");
     app.add_option("--log", parsed.invocation.logFile,
                    "append the traffic log (opens, requests, replies, closes) to FILE")
         ->type_name("FILE");
 }
 
-void AddCommands(CLI::App& app, Parsed& parsed) {
+// The longest wait of a run line: an hour.
+constexpr int kLongestWait = 3600000;
+
+// `runLine`: the commands of a line of a run file, which has "wait" too.
+void AddCommands(CLI::App& app, Parsed& parsed, bool runLine) {
     constexpr const char* kPortCommands = "Port commands";
     parsed.actions.emplace_back(
         app.add_subcommand("ports", PortsHelp())
@@ -191,16 +199,43 @@ void AddCommands(CLI::App& app, Parsed& parsed) {
         app.add_subcommand("config", "read | write FILE: the stored configuration as JSON")
             ->group("Configuration");
     config->require_subcommand(1, 1);
-    parsed.actions.emplace_back(
-        config->add_subcommand("read", "print the stored configuration as JSON"),
-        Action::ConfigRead);
+    const auto backup = [&parsed](CLI::App* command, const char* help) {
+        command->add_option("--backup", parsed.invocation.backupDir, help)->type_name("DIR");
+    };
+    CLI::App* read = config->add_subcommand("read", "print the stored configuration as JSON");
+    backup(read, "also keep it as a file in DIR, named by the time and the unit's ID");
+    parsed.actions.emplace_back(read, Action::ConfigRead);
     CLI::App* write = config->add_subcommand(
         "write", "write the configuration of a JSON file, then read it back and compare");
     write->add_option("FILE", parsed.invocation.configFile, "the JSON file, - for standard input")
         ->required()
         ->type_name("");
     write->add_flag("--no-verify", parsed.noVerify, "do not read the configuration back");
+    write->add_option("--id", parsed.configId, "write device ID N instead of the file's (0-255)")
+        ->type_name("N")
+        ->check(Check([](const std::string& t) { return ParseDeviceId(t).has_value(); },
+                      "a whole number from 0 to 255"));
+    backup(write, "first read the unit's configuration and keep it as a file in DIR");
     parsed.actions.emplace_back(write, Action::ConfigWrite);
+
+    CLI::App* run = app.add_subcommand(
+        "run", "run the commands of FILE, one a line, on one open port (see zarqctl(1))");
+    run->group("Runs");
+    run->add_option("FILE", parsed.invocation.runFile, "the file of commands, - for standard input")
+        ->required()
+        ->type_name("");
+    run->add_flag("--keep-going", parsed.invocation.keepGoing, "go on after a command that failed");
+    parsed.actions.emplace_back(run, Action::Run);
+    if (!runLine)
+        return;
+    CLI::App* wait = app.add_subcommand("wait", "wait MS milliseconds");
+    wait->add_option("MS", parsed.waitMs, "milliseconds, 0-3600000")
+        ->required()
+        ->type_name("")
+        ->check(Check(
+            [](const std::string& t) { return ParseWholeNumber(t, 0, kLongestWait).has_value(); },
+            "a whole number of milliseconds from 0 to " + std::to_string(kLongestWait)));
+    parsed.actions.emplace_back(wait, Action::Wait);
 }
 
 // The checks that span options and arguments; a message when they fail.
@@ -219,6 +254,10 @@ std::optional<std::string> Interpret(Parsed& parsed) {
         invocation.address = *ParseDeviceId(parsed.address);
     invocation.addressGiven = !parsed.address.empty();
     invocation.verify = !parsed.noVerify;
+    if (!parsed.configId.empty())
+        invocation.configId = ParseDeviceId(parsed.configId);
+    if (!parsed.waitMs.empty())
+        invocation.waitMs = *ParseWholeNumber(parsed.waitMs, 0, kLongestWait);
     for (const auto& [command, action] : parsed.actions)
         if (command->parsed())
             invocation.action = action;
@@ -246,33 +285,86 @@ std::optional<std::string> Interpret(Parsed& parsed) {
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-    CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
-    app.set_version_flag("--version",
-                         std::string("zarqctl ") + ORVANTIS_VERSION + "\n" + kProgramNotice,
-                         "print the version and exit");
+namespace {
+
+void BuildApp(CLI::App& app, Parsed& parsed, bool runLine) {
     app.set_help_flag("-h,--help", "print this help and exit");
     app.require_subcommand(1, 1);
     // On Windows CLI11 would take "/name" for an option; paths are paths there as here.
     app.allow_windows_style_options(false);
     // Global options may also follow the command.
     app.fallthrough();
+    AddOptions(app, parsed);
+    AddCommands(app, parsed, runLine);
+}
+
+// The message of a parse that failed.
+std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error, int argc,
+                           const char* const* argv) {
+    // A mistyped command leaves the parser asking for one; the word itself says more.
+    const std::optional<std::string> unknown = UnknownCommandMessage(app, argc, argv);
+    return unknown ? *unknown : std::string(error.what()) + " (see --help)";
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CLI::App app("zarqctl: the ZARQ voice controller from the command line.", "zarqctl");
+    app.set_version_flag("--version",
+                         std::string("zarqctl ") + ORVANTIS_VERSION + "\n" + kProgramNotice,
+                         "print the version and exit");
     app.footer(Footer());
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     Parsed parsed;
-    AddOptions(app, parsed);
-    AddCommands(app, parsed);
+    BuildApp(app, parsed, false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {
         return {std::nullopt, app.exit(done)};
     } catch (const CLI::ParseError& error) {
-        // A mistyped command leaves the parser asking for one; the word itself says more.
-        const std::optional<std::string> unknown = UnknownCommandMessage(app, argc, argv);
-        return {std::nullopt,
-                Fail(kExitUsage, unknown ? *unknown : std::string(error.what()) + " (see --help)")};
+        return {std::nullopt, Fail(kExitUsage, ParseErrorText(app, error, argc, argv))};
     }
     if (const std::optional<std::string> wrong = Interpret(parsed))
         return {std::nullopt, Fail(kExitUsage, *wrong)};
     return {parsed.invocation, kExitDone};
+}
+
+RunLine ParseRunLine(const std::vector<std::string>& words, const Invocation& run) {
+    CLI::App app("", "zarqctl");
+    Parsed parsed;
+    BuildApp(app, parsed, true);
+    std::vector<const char*> argv{"zarqctl"};
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    const int argc = static_cast<int>(argv.size());
+    try {
+        app.parse(argc, argv.data());
+    } catch (const CLI::Success&) {
+        return {std::nullopt, "--help has no place in a run file"};
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, ParseErrorText(app, error, argc, argv.data())};
+    }
+    parsed.invocation.modbus = parsed.invocation.modbus || run.modbus;
+    if (const std::optional<std::string> wrong = Interpret(parsed))
+        return {std::nullopt, *wrong};
+    // The run opens one port, at one rate, and prints one way.
+    for (const char* option : {"--port", "--rate", "--scan", "--json", "--log"})
+        if (app.count(option) > 0)
+            return {std::nullopt,
+                    std::string(option) + " has no place in a run file: give it to run itself"};
+    Invocation line = parsed.invocation;
+    for (const char* command : {"ports", "scan", "run"})
+        if (app.got_subcommand(command))
+            return {std::nullopt, std::string("'") + command + "' has no place in a run file"};
+    if (line.action == Action::ConfigWrite && line.configFile == "-")
+        return {std::nullopt, "a run file reads no standard input: name the configuration file"};
+    line.port = run.port;
+    line.rate = run.rate;
+    line.json = run.json;
+    line.logFile.reset();
+    if (!line.addressGiven) {
+        line.address = run.address;
+        line.addressGiven = run.addressGiven;
+    }
+    return {line, {}};
 }

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct DeviceCommand;
 
-enum class Action { Ports, Scan, DeviceCommand, ConfigRead, ConfigWrite };
+enum class Action { Ports, Scan, DeviceCommand, ConfigRead, ConfigWrite, Run, Wait };
 
 struct Invocation {
     std::string port;        // --port: "COM3" (given in any case) or a path; empty: the only one
@@ -22,6 +23,11 @@ struct Invocation {
     std::string segments;                   // play and loop: the numbers, blank-separated
     std::string configFile;                 // config write: the file, "-" for standard input
     bool verify = true;                     // config write without --no-verify
+    std::optional<uint8_t> configId;        // config write --id: the ID written instead
+    std::optional<std::string> backupDir;   // config read and write --backup
+    std::string runFile;                    // run: the file, "-" for standard input
+    bool keepGoing = false;                 // run --keep-going
+    int waitMs = 0;                         // wait, in a run
 };
 
 struct ParsedCommandLine {
@@ -32,3 +38,13 @@ struct ParsedCommandLine {
 // Parses the arguments. --help, --version and usage errors are printed here (a usage error
 // as one line on standard error) and end with nothing to run.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// One line of a run file, by the same grammar, with `run`'s own options as its defaults: a
+// command with its arguments, --address and --modbus, or "wait MS". What the line asks, or
+// nothing with the one-line reason: also for what has no place in a run (another port, rate,
+// run or scan, standard input).
+struct RunLine {
+    std::optional<Invocation> invocation;
+    std::string error;
+};
+RunLine ParseRunLine(const std::vector<std::string>& words, const Invocation& run);

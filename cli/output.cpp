@@ -1,13 +1,11 @@
 #include "cli/output.h"
 
 #include "link/serial_port.h"
-#include "protocol/config_block.h"
 #include "protocol/device_scan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -19,19 +17,29 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+std::string& MessagePlace() {
+    static std::string place;
+    return place;
+}
+
 } // namespace
 
+void SetMessagePlace(std::string place) {
+    MessagePlace() = std::move(place);
+}
+
 int Fail(int status, std::string_view message) {
-    std::fprintf(stderr, "zarqctl: %s\n", OneLine(message).c_str());
+    std::fprintf(stderr, "zarqctl: %s%s\n", MessagePlace().c_str(), OneLine(message).c_str());
     return status;
 }
 
 void Warn(std::string_view message) {
-    std::fprintf(stderr, "zarqctl: warning: %s\n", OneLine(message).c_str());
+    std::fprintf(stderr, "zarqctl: %swarning: %s\n", MessagePlace().c_str(),
+                 OneLine(message).c_str());
 }
 
 void Note(std::string_view message) {
-    std::fprintf(stderr, "zarqctl: note: %s\n", OneLine(message).c_str());
+    std::fprintf(stderr, "zarqctl: %snote: %s\n", MessagePlace().c_str(), OneLine(message).c_str());
 }
 
 std::string RateList(std::span<const int> rates) {
@@ -39,13 +47,6 @@ std::string RateList(std::span<const int> rates) {
     for (const int rate : rates)
         text += (text.empty() ? "" : ", ") + std::to_string(rate);
     return text;
-}
-
-std::string TableRates() {
-    std::vector<int> rates;
-    for (const BaudEntry& entry : kBaudTable)
-        rates.push_back(entry.rate);
-    return RateList(rates);
 }
 
 std::string ScanRates() {
@@ -68,4 +69,14 @@ std::string RateText(int rate) {
 
 Json RateJson(int rate) {
     return rate > 0 ? Json(rate) : Json();
+}
+
+int PrintResult(const CommandResult& result, bool json) {
+    if ((json || result.alwaysJson) && !result.json.is_null())
+        PrintJson(result.json);
+    else
+        for (const std::string& line : result.lines)
+            std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return result.status == kExitDone ? kExitDone : Fail(result.status, result.error);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // What zarqctl prints: its exit statuses, one-line errors and JSON.
 
-#include <nlohmann/json.hpp>
+#include "profile/json.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-using Json = nlohmann::ordered_json;
+#include <vector>
 
 // The exit statuses, as the manual page lists them.
 enum ExitStatus : int {
@@ -20,6 +20,10 @@ enum ExitStatus : int {
 
 // Prints "zarqctl: MESSAGE" as one line on standard error; gives `status`.
 int Fail(int status, std::string_view message);
+
+// What Fail, Warn and Note put before their message, after "zarqctl: ": the line of a run
+// file that a message is about, "site.run:3: ". Empty: nothing.
+void SetMessagePlace(std::string place);
 
 // Prints "zarqctl: warning: MESSAGE" as one line on standard error.
 void Warn(std::string_view message);
@@ -35,9 +39,6 @@ inline constexpr std::string_view kEchoingLineNote =
 // Rates as "9600, 4800, 14400", for messages.
 std::string RateList(std::span<const int> rates);
 
-// The rates of the baud table, "4800, 9600, ..., 115200", for messages.
-std::string TableRates();
-
 // The rates of the probe scan in the order it tries them.
 std::string ScanRates();
 
@@ -49,3 +50,16 @@ Json RateJson(int rate);
 // The object on standard output, indented, with a final newline.
 // With "line_echoes": true added to an object once the open port's line echoes.
 void PrintJson(const Json& value);
+
+// What a command did: its status with the one-line error of a failure, and its output, the
+// object that --json prints and the lines printed without it.
+struct CommandResult {
+    int status = kExitDone;
+    std::string error;
+    Json json;
+    std::vector<std::string> lines;
+    bool alwaysJson = false; // config read prints its JSON with or without --json
+};
+
+// Prints the result as a command of its own does: the output, then the error; its status.
+int PrintResult(const CommandResult& result, bool json);

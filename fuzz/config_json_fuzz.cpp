@@ -1,6 +1,6 @@
 // zarqctl's configuration file from any text.
 
-#include "cli/config_json.h"
+#include "profile/config_json.h"
 #include "fuzz/fuzz_input.h"
 
 #include <string>

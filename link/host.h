@@ -22,6 +22,10 @@ inline constexpr int kNotARegularFile = 0x10030;
 // `path` opened for reading bytes, when it is a regular file; nullptr with errno set.
 std::FILE* OpenReadFile(const std::string& path);
 
+// A new file at `path` (mode 0644, less the umask) opened for writing bytes, not inherited by
+// child programs; nullptr with errno set, EEXIST when something is there already.
+std::FILE* CreateNewFile(const std::string& path);
+
 // `time` in local time, with its offset from UTC in seconds east.
 struct LocalTime {
     std::tm fields{};

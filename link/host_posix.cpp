@@ -46,6 +46,16 @@ std::FILE* OpenReadFile(const std::string& path) {
     return stream;
 }
 
+std::FILE* CreateNewFile(const std::string& path) {
+    UniqueFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!file)
+        return nullptr;
+    std::FILE* stream = fdopen(file.Fd(), "wb");
+    if (stream != nullptr)
+        file.Release();
+    return stream;
+}
+
 LocalTime ToLocalTime(std::time_t time) {
     LocalTime local;
     localtime_r(&time, &local.fields);

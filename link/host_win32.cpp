@@ -31,6 +31,18 @@ std::FILE* OpenReadFile(const std::string& path) {
     return stream;
 }
 
+std::FILE* CreateNewFile(const std::string& path) {
+    const int file =
+        _wopen(WideText(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (file < 0)
+        return nullptr;
+    std::FILE* stream = _fdopen(file, "wb");
+    if (stream == nullptr)
+        _close(file);
+    return stream;
+}
+
 LocalTime ToLocalTime(std::time_t time) {
     LocalTime local;
     localtime_s(&local.fields, &time);

@@ -1,8 +1,10 @@
-// Build-time tool: renders an SVG icon as a square PNG of the given size, or as a Windows
-// icon holding one PNG image of each given size, so that only the SVG artwork is kept in
-// the repository.
+// Build-time tool: renders an SVG icon as a square PNG of the given size, as a Windows
+// icon holding one PNG image of each given size, or as a 24-bit bitmap of WIDTH x HEIGHT on
+// white with the icon's top-left corner at X, Y (the installer's pages), so that only the SVG
+// artwork is kept in the repository.
 //   orvantis_render_icon IN.svg SIZE OUT.png
 //   orvantis_render_icon IN.svg SIZE,SIZE,... OUT.ico
+//   orvantis_render_icon IN.svg SIZE OUT.bmp WIDTH,HEIGHT,X,Y
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,8 +21,9 @@
 
 namespace {
 
-// The sizes of a comma-separated list, each from 1 to `largest` px; empty for any other text.
-std::vector<int> ParseSizes(std::string_view text, int largest) {
+// The numbers of a comma-separated list, each from `smallest` to `largest`; empty for any
+// other text.
+std::vector<int> ParseSizes(std::string_view text, int smallest, int largest) {
     std::vector<int> sizes;
     for (;;) {
         const std::size_t comma = text.find(',');
@@ -28,7 +31,7 @@ std::vector<int> ParseSizes(std::string_view text, int largest) {
         int size = 0;
         const auto [end, fault] = std::from_chars(item.data(), item.data() + item.size(), size);
         if (item.empty() || fault != std::errc{} || end != item.data() + item.size() ||
-            size < 1 || size > largest)
+            size < smallest || size > largest)
             return {};
         sizes.push_back(size);
         if (comma == std::string_view::npos)
@@ -46,11 +49,21 @@ QImage Render(QSvgRenderer& renderer, int size) {
     return image;
 }
 
-QByteArray Png(const QImage& image) {
+// The icon on a white canvas, for a page of the installer (which shows 24-bit bitmaps).
+QImage OnCanvas(const QImage& icon, const std::vector<int>& canvas) {
+    QImage image(canvas[0], canvas[1], QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(canvas[2], canvas[3], icon);
+    painter.end();
+    return image;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -86,19 +99,29 @@ QByteArray Ico(const std::vector<QByteArray>& pngs, const std::vector<int>& size
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    const QString out = argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const bool ico = out.endsWith(QStringLiteral(".ico"));
+    const bool bmp = out.endsWith(QStringLiteral(".bmp"));
+    if (argc != (bmp ? 5 : 4)) {
         std::fputs("usage: orvantis_render_icon IN.svg SIZE OUT.png\n"
-                   "       orvantis_render_icon IN.svg SIZE,SIZE,... OUT.ico\n",
+                   "       orvantis_render_icon IN.svg SIZE,SIZE,... OUT.ico\n"
+                   "       orvantis_render_icon IN.svg SIZE OUT.bmp WIDTH,HEIGHT,X,Y\n",
                    stderr);
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[3]);
-    const bool ico = out.endsWith(QStringLiteral(".ico"));
     // An icon directory entry holds sides up to 256.
-    const std::vector<int> sizes = ParseSizes(argv[2], ico ? 256 : 4096);
+    const std::vector<int> sizes = ParseSizes(argv[2], 1, ico ? 256 : 4096);
     if (sizes.empty() || (!ico && sizes.size() != 1)) {
         std::fprintf(stderr, "orvantis_render_icon: bad size '%s'\n", argv[2]);
         return 2;
+    }
+    std::vector<int> canvas;
+    if (bmp) {
+        canvas = ParseSizes(argv[4], 0, 4096);
+        if (canvas.size() != 4 || canvas[0] < 1 || canvas[1] < 1) {
+            std::fprintf(stderr, "orvantis_render_icon: bad canvas '%s'\n", argv[4]);
+            return 2;
+        }
     }
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     if (!renderer.isValid()) {
@@ -107,9 +130,11 @@ int main(int argc, char** argv) {
     }
     std::vector<QByteArray> pngs;
     for (const int size : sizes)
-        pngs.push_back(Png(Render(renderer, size)));
+        pngs.push_back(Encoded(Render(renderer, size), "PNG"));
     QFile file(out);
-    const QByteArray bytes = ico ? Ico(pngs, sizes) : pngs.front();
+    const QByteArray bytes = ico   ? Ico(pngs, sizes)
+                             : bmp ? Encoded(OnCanvas(Render(renderer, sizes.front()), canvas), "BMP")
+                                   : pngs.front();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         std::fprintf(stderr, "orvantis_render_icon: cannot write '%s'\n", argv[3]);
         return 1;

@@ -8,7 +8,7 @@ namespace {
 
 using enum ControlKind;
 
-constexpr std::array<ControlTemplate, 17> kControls = {{
+constexpr std::array<ControlTemplate, 19> kControls = {{
     {IDC_STATIC, GroupBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "播放控制"), 7, 43, 99, 43},
     {IDC_STATIC, GroupBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "信号输入方式"), 7, 7, 100, 33},
     {IDC_UNIFIED_STOP_ON_OPEN, CheckBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "断开立刻停止"), 20,
@@ -27,10 +27,15 @@ constexpr std::array<ControlTemplate, 17> kControls = {{
     {IDC_UNIFIED_485, CheckBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "485通讯"), 9, 105, 57, 16},
     {IDC_UNIFIED_MP3, CheckBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "MP3播放"), 67, 106, 57, 16},
     {IDC_UNIFIED_SPARE, CheckBox, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "备用"), 126, 106, 57, 16},
+    // The configuration as a file, below "设置" and "读取": out on the left, in on the right.
+    {IDC_UNIFIED_SAVE_FILE, PushButton, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "保存到文件…"), 30, 160,
+     70, 17},
+    {IDC_UNIFIED_LOAD_FILE, PushButton, QT_TRANSLATE_NOOP("CUnifiedSetDlg", "从文件载入…"), 120,
+     160, 70, 17},
 }};
 
 } // namespace
 
 const DialogTemplate kDialog129 = {
-    IDD_UNIFIED_SET, "CUnifiedSetDlg", QT_TRANSLATE_NOOP("CUnifiedSetDlg", "统一设置"), 244, 169,
+    IDD_UNIFIED_SET, "CUnifiedSetDlg", QT_TRANSLATE_NOOP("CUnifiedSetDlg", "统一设置"), 244, 191,
     kControls};

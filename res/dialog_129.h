@@ -13,5 +13,7 @@ inline constexpr int IDC_UNIFIED_PLAY_CTL = 1064;
 inline constexpr int IDC_UNIFIED_485 = 1077;
 inline constexpr int IDC_UNIFIED_MP3 = 1078;
 inline constexpr int IDC_UNIFIED_SPARE = 1079;
+inline constexpr int IDC_UNIFIED_SAVE_FILE = 1080;
+inline constexpr int IDC_UNIFIED_LOAD_FILE = 1081;
 
 extern const DialogTemplate kDialog129;

@@ -43,8 +43,16 @@ constexpr ControlTemplate kSwitchRows[] = {
     {IDC_CHANNEL_SPARE, CheckBox, QT_TRANSLATE_NOOP("CChannelSetDlg", "备用"), 625, 119, 50, 15},
 };
 
-constexpr std::size_t kRowCount =
-    kChannelInputs.size() * 6 + std::size(kCommRows) + std::size(kSwitchRows);
+// The configuration as a file, below "设置" and "读取": out on the left, in on the right.
+constexpr ControlTemplate kFileRows[] = {
+    {IDC_CHANNEL_SAVE_FILE, PushButton, QT_TRANSLATE_NOOP("CChannelSetDlg", "保存到文件…"), 535,
+     237, 70, 17},
+    {IDC_CHANNEL_LOAD_FILE, PushButton, QT_TRANSLATE_NOOP("CChannelSetDlg", "从文件载入…"), 612,
+     237, 70, 17},
+};
+
+constexpr std::size_t kRowCount = kChannelInputs.size() * 6 + std::size(kCommRows) +
+                                  std::size(kSwitchRows) + std::size(kFileRows);
 
 struct Rows {
     std::array<ControlTemplate, kRowCount> rows{};
@@ -67,6 +75,7 @@ constexpr Rows kRows = [] {
     r.Add(kCommRows);
     r.AddInputs({13, 14, 16, 15});
     r.Add(kSwitchRows);
+    r.Add(kFileRows);
     return r;
 }();
 static_assert(kRows.count == kRowCount);
@@ -74,5 +83,5 @@ static_assert(kRows.count == kRowCount);
 } // namespace
 
 const DialogTemplate kDialog130 = {
-    IDD_CHANNEL_SET, "CChannelSetDlg", QT_TRANSLATE_NOOP("CChannelSetDlg", "分路设置"), 702, 251,
+    IDD_CHANNEL_SET, "CChannelSetDlg", QT_TRANSLATE_NOOP("CChannelSetDlg", "分路设置"), 702, 266,
     kRows.rows};

@@ -49,5 +49,7 @@ inline constexpr int IDC_CHANNEL_WRITE = 1061;
 inline constexpr int IDC_CHANNEL_485 = 1079;
 inline constexpr int IDC_CHANNEL_MP3 = 1080;
 inline constexpr int IDC_CHANNEL_SPARE = 1081;
+inline constexpr int IDC_CHANNEL_SAVE_FILE = 1085;
+inline constexpr int IDC_CHANNEL_LOAD_FILE = 1086;
 
 extern const DialogTemplate kDialog130;

@@ -19,7 +19,8 @@ std::vector<int> LayoutTabOrder() {
     for (const ChannelInputControls& input : kChannelInputs)
         ids.insert(ids.end(), {input.modeId, input.playId, input.stopId});
     ids.insert(ids.end(), {IDC_CHANNEL_BAUD, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_485, IDC_CHANNEL_MP3,
-                           IDC_CHANNEL_SPARE, IDC_CHANNEL_WRITE, IDC_CHANNEL_READ});
+                           IDC_CHANNEL_SPARE, IDC_CHANNEL_WRITE, IDC_CHANNEL_READ,
+                           IDC_CHANNEL_SAVE_FILE, IDC_CHANNEL_LOAD_FILE});
     return ids;
 }
 
@@ -28,7 +29,7 @@ std::vector<int> LayoutTabOrder() {
 CChannelSetDlg::CChannelSetDlg(QWidget* parent)
     : SettingsDialog(kDialog130,
                      {IDC_CHANNEL_BAUD, IDC_CHANNEL_DEV_ID, IDC_CHANNEL_485, IDC_CHANNEL_MP3,
-                      IDC_CHANNEL_SPARE},
+                      IDC_CHANNEL_SPARE, IDC_CHANNEL_SAVE_FILE, IDC_CHANNEL_LOAD_FILE},
                      {522, 150, 162}, parent) {
     for (std::size_t n = 0; n < kChannelInputs.size(); ++n) {
         m_cbChanMode[n] = Combo(kChannelInputs[n].modeId);
@@ -108,9 +109,17 @@ bool CChannelSetDlg::IsOwnForm(const ConfigBlock& block) const {
 
 QString CChannelSetDlg::OtherFormNote() const {
     return tr("设备保存的是统一设置，各路显示的不是设备的设置。") +
-           QStringLiteral("<br><a href=\"other\">%1</a>").arg(tr("打开统一设置"));
+           QStringLiteral("<br><a href=\"other\">%1</a>").arg(OpenOtherFormText());
 }
 
 QString CChannelSetDlg::OtherFormQuestion() const {
     return tr("设备保存的是统一设置，写入将以分路设置替换它。仍要写入吗？");
+}
+
+QString CChannelSetDlg::OtherFormFileQuestion() const {
+    return tr("文件 %1 保存的是统一设置，本窗口不能显示。要在“统一设置”中打开它吗？");
+}
+
+QString CChannelSetDlg::OpenOtherFormText() const {
+    return tr("打开统一设置");
 }

@@ -22,6 +22,8 @@ private:
     bool IsOwnForm(const ConfigBlock& block) const override;
     QString OtherFormNote() const override;
     QString OtherFormQuestion() const override;
+    QString OtherFormFileQuestion() const override;
+    QString OpenOtherFormText() const override;
 
     std::array<QComboBox*, kInputCount> m_cbChanMode{};
     std::array<QComboBox*, kInputCount> m_cbChanPlay{};

@@ -2,11 +2,14 @@
 
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
+#include "settings/profile_file.h"
 #include "ui/busy_cursor.h"
 #include "ui/info_line.h"
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +51,8 @@ SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const Share
             box->setTristate(false);
             box->setToolTip({});
         });
+    connect(Button(ids.saveFile), &QPushButton::clicked, this, &SettingsDialog::OnSaveFile);
+    connect(Button(ids.loadFile), &QPushButton::clicked, this, &SettingsDialog::OnLoadFile);
 }
 
 void SettingsDialog::Take() {
@@ -115,6 +120,7 @@ void SettingsDialog::ShowUnitBlock(const ConfigBlock& block) {
 
 void SettingsDialog::ShowRead(const ConfigBlock& block) {
     m_unitBlock = block;
+    m_valuesBlock = block;
     ShowBlock(block);
     Push();
     if (IsOwnForm(block)) {
@@ -140,34 +146,40 @@ bool SettingsDialog::ConfirmWrite() {
     return AskToProceed(this, tr("设备的配置尚未读取，仍要写入界面上的值吗？"), tr("写入"));
 }
 
-void SettingsDialog::OnWriteConfig() {
-    if (!g_hPort) {
-        ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
-        return;
-    }
+std::optional<ConfigBlock> SettingsDialog::ControlsBlock() {
     Take();
     // Only what a block can hold is written: no rate, or an ID that is no byte, is refused
     // here rather than stored as something the operator did not choose.
     const std::optional<uint8_t> baudCode = SelectedBaudCode(m_cbBaud);
     if (!baudCode) {
         ShowMessage(this, MessageKind::Failure, tr("请选择波特率"));
-        return;
+        return std::nullopt;
     }
     const std::optional<uint8_t> deviceId = ParseDeviceId(m_strDevId.toStdString());
     if (!deviceId) {
         ShowMessage(this, MessageKind::Failure, tr("设备ID应为0到255之间的整数"));
-        return;
+        return std::nullopt;
     }
-    if (!ConfirmWrite())
-        return;
     ConfigBlock block = BlockFromControls(*baudCode, *deviceId);
-    if (m_unitBlock) {
-        KeepSwitchAsRead(m_chk485, block, *m_unitBlock, kRs485Flag);
-        KeepSwitchAsRead(m_chkMp3, block, *m_unitBlock, kMp3Flag);
-        KeepSwitchAsRead(m_chkSpare, block, *m_unitBlock, kSpareFlag);
-        KeepValuesAsRead(block, *m_unitBlock);
+    if (m_valuesBlock) {
+        KeepSwitchAsRead(m_chk485, block, *m_valuesBlock, kRs485Flag);
+        KeepSwitchAsRead(m_chkMp3, block, *m_valuesBlock, kMp3Flag);
+        KeepSwitchAsRead(m_chkSpare, block, *m_valuesBlock, kSpareFlag);
+        KeepValuesAsRead(block, *m_valuesBlock);
         SealConfigBlock(block);
     }
+    return block;
+}
+
+void SettingsDialog::OnWriteConfig() {
+    if (!g_hPort) {
+        ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
+        return;
+    }
+    const std::optional<ConfigBlock> written = ControlsBlock();
+    if (!written || !ConfirmWrite())
+        return;
+    const ConfigBlock& block = *written;
     ConfigBlock stored;
     ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
     bool leavesServerRate = false;
@@ -181,6 +193,7 @@ void SettingsDialog::OnWriteConfig() {
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
         m_unitBlock = block;
+        m_valuesBlock = block;
         m_shown = Shown::Unit;
         SetNote(tr("已写入设备：语音控制器断电重启后生效。"));
         emit UnitWritten(block);
@@ -194,6 +207,7 @@ void SettingsDialog::OnWriteConfig() {
     case ConfigWriteOutcome::NoReadBack:
         // The unit acknowledged the write: it is not called failed, nor confirmed.
         m_unitBlock = block;
+        m_valuesBlock = block;
         m_shown = Shown::Unit;
         SetNote(tr("已写入设备，但读回没有有效应答。"));
         emit UnitWritten(block);
@@ -255,4 +269,88 @@ bool SettingsDialog::CloseLostLine() {
     emit PortLost();
     ShowMessage(this, MessageKind::Failure, tr("串口已断开：请检查连接线，然后重新打开串口"));
     return true;
+}
+
+std::optional<ConfigBlock> SettingsDialog::SavableBlock() {
+    const std::optional<ConfigBlock> block = ControlsBlock();
+    QString refusal;
+    if (block && FitOfProfile(*block, refusal) == ProfileFit::Refused) {
+        ShowMessage(this, MessageKind::Failure, tr("无法保存配置文件：%1").arg(refusal));
+        return std::nullopt;
+    }
+    return block;
+}
+
+void SettingsDialog::OnSaveFile() {
+    // What cannot be saved is told before a file is chosen for it.
+    const std::optional<ConfigBlock> block = SavableBlock();
+    if (!block)
+        return;
+    auto* dialog = new QFileDialog(this, tr("保存配置到文件"), RememberedProfileFolder(),
+                                   tr("配置文件 (*.json);;所有文件 (*)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    const std::string_view form = FormName(FormOf(*block));
+    dialog->selectFile(QStringLiteral("%1-id%2.json")
+                           .arg(QString::fromUtf8(form.data(), static_cast<qsizetype>(form.size())))
+                           .arg(block->bytes[kDeviceId]));
+    connect(dialog, &QFileDialog::fileSelected, this, &SettingsDialog::SaveProfile);
+    dialog->open();
+}
+
+bool SettingsDialog::SaveProfile(const QString& path) {
+    const std::optional<ConfigBlock> block = SavableBlock();
+    if (!block)
+        return false;
+    QString failure;
+    if (!SaveProfileFile(path, *block, failure)) {
+        ShowMessage(this, MessageKind::Failure, tr("无法保存配置文件：%1").arg(failure));
+        return false;
+    }
+    RememberProfileFolder(path);
+    QString unused;
+    if (FitOfProfile(*block, unused) == ProfileFit::Changed)
+        ShowMessage(this, MessageKind::Failure,
+                    tr("已保存，但文件只保存各项设置：标为“未知”的值和本窗口不显示的位没有保存"));
+    return true;
+}
+
+void SettingsDialog::OnLoadFile() {
+    auto* dialog = new QFileDialog(this, tr("从文件载入配置"), RememberedProfileFolder(),
+                                   tr("配置文件 (*.json);;所有文件 (*)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::fileSelected, this, &SettingsDialog::LoadProfile);
+    dialog->open();
+}
+
+void SettingsDialog::LoadProfile(const QString& path) {
+    RememberProfileFolder(path);
+    QString refusal;
+    const std::optional<ConfigProfile> profile = LoadProfileFile(path, refusal);
+    if (!profile) {
+        ShowMessage(this, MessageKind::Failure, tr("无法载入配置文件：%1").arg(refusal));
+        return;
+    }
+    const ProfileFile file{path, profile->block};
+    if (IsOwnForm(file.block)) {
+        ShowProfile(file);
+        return;
+    }
+    if (!AskToProceed(this, OtherFormFileQuestion().arg(QFileInfo(path).fileName()),
+                      OpenOtherFormText()))
+        return;
+    m_fileForOtherForm = file;
+    EndDialog(kOpenOtherForm);
+}
+
+void SettingsDialog::ShowProfile(const ProfileFile& file) {
+    // What the unit holds stays as known: "设置" asks as it would have before.
+    m_valuesBlock = file.block;
+    ShowBlock(file.block);
+    Push();
+    SetNote(tr("显示的是文件 %1 中的配置：按“设置”写入设备。")
+                .arg(QFileInfo(file.path).fileName().toHtmlEscaped()));
 }

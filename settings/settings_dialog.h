@@ -1,7 +1,8 @@
 #pragma once
 // What the two settings dialogs share: the rate, device ID and switch controls, the device
 // ID's text member, the read as the dialog opens, the note line that says whose values the
-// dialog shows, and the write and read exchanges with their messages.
+// dialog shows, the write and read exchanges with their messages, and saving and loading
+// the configuration as a file (the JSON of zarqctl's config read and config write).
 
 #include "protocol/config_block.h"
 #include "settings/combo_lists.h"
@@ -16,7 +17,7 @@ class QLabel;
 
 // The controls that both forms have, each at its own identifier.
 struct SharedControlIds {
-    int baud, devId, rs485, mp3, spare;
+    int baud, devId, rs485, mp3, spare, saveFile, loadFile;
 };
 
 // Where a dialog's note line goes, in dialog units: its left edge, top and width. The
@@ -28,9 +29,16 @@ struct NoteArea {
 class SettingsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    // The result of a run that the operator ended to open the other form's dialog, from
-    // the note of a block of that form; UnitBlock() is the block read.
+    // The result of a run that the operator ended to open the other form's dialog: from
+    // the note of a block of that form, or for a file of that form (FileForOtherForm()).
+    // UnitBlock() is the block read, if any.
     static constexpr int kOpenOtherForm = 3;
+
+    // A configuration file and the block it holds.
+    struct ProfileFile {
+        QString path;
+        ConfigBlock block;
+    };
 
     // Device ID text last exchanged with the device ID field.
     QString m_strDevId;
@@ -42,6 +50,18 @@ public:
     void ShowUnitBlock(const ConfigBlock& block);
     // The block last read from the unit or stored in it; nothing before.
     const std::optional<ConfigBlock>& UnitBlock() const { return m_unitBlock; }
+
+    // "从文件载入…" once its file is chosen: shows the file's configuration in the controls,
+    // and writes nothing until "设置". A file of the other form is offered to that form's
+    // dialog, which the run then ends for; a file that gives none is refused in a box with
+    // zarqctl's one-line reason.
+    void LoadProfile(const QString& path);
+    // Shows a file's configuration, of this dialog's form, as LoadProfile does.
+    void ShowProfile(const ProfileFile& file);
+    // The file of the other form that the run was ended for.
+    const std::optional<ProfileFile>& FileForOtherForm() const { return m_fileForOtherForm; }
+    // "保存到文件…" once its file is chosen: saves what "设置" would write; true when saved.
+    bool SaveProfile(const QString& path);
 
 signals:
     // An exchange found the line lost (hung up, I/O error); the port is closed already.
@@ -77,6 +97,10 @@ protected:
     // question before writing over such a block.
     virtual QString OtherFormNote() const = 0;
     virtual QString OtherFormQuestion() const = 0;
+    // The question for a file of the other form (%1: its name), and the button that opens
+    // the other form's dialog: "打开分路设置".
+    virtual QString OtherFormFileQuestion() const = 0;
+    virtual QString OpenOtherFormText() const = 0;
 
     // Rate, device ID and switches, which UnifiedSettings and ChannelSettings carry alike.
     template <class Settings>
@@ -115,9 +139,21 @@ private:
     bool ConfirmWrite();
     void SetNote(const QString& text);
 
+    // The block the controls describe, as "设置" writes it; nothing, told in a box, when
+    // the rate or the device ID is none a block holds.
+    std::optional<ConfigBlock> ControlsBlock();
+    // The same for a file: nothing, told in a box, also when its file would be refused.
+    std::optional<ConfigBlock> SavableBlock();
+    void OnSaveFile();
+    void OnLoadFile();
+
     int m_devIdField;
     NoteArea m_noteArea;
     QLabel* m_note;
     Shown m_shown = Shown::Defaults;
     std::optional<ConfigBlock> m_unitBlock;
+    // The block whose values the controls show as they came, from the unit or a file: what
+    // a value shown as read keeps.
+    std::optional<ConfigBlock> m_valuesBlock;
+    std::optional<ProfileFile> m_fileForOtherForm;
 };

@@ -13,8 +13,8 @@
 CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
     : SettingsDialog(kDialog129,
                      {IDC_UNIFIED_BAUD, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_485, IDC_UNIFIED_MP3,
-                      IDC_UNIFIED_SPARE},
-                     {7, 158, 230}, parent),
+                      IDC_UNIFIED_SPARE, IDC_UNIFIED_SAVE_FILE, IDC_UNIFIED_LOAD_FILE},
+                     {7, 180, 230}, parent),
       m_chkStopOnOpen(Check(IDC_UNIFIED_STOP_ON_OPEN)), m_cbPlayCtl(Combo(IDC_UNIFIED_PLAY_CTL)),
       m_cbInputMode(Combo(IDC_UNIFIED_INPUT_MODE)) {
     m_strDevId = QStringLiteral("1");
@@ -25,7 +25,8 @@ CUnifiedSetDlg::CUnifiedSetDlg(QWidget* parent)
     Push();
     SetTabOrder({IDC_UNIFIED_INPUT_MODE, IDC_UNIFIED_PLAY_CTL, IDC_UNIFIED_STOP_ON_OPEN,
                  IDC_UNIFIED_BAUD, IDC_UNIFIED_DEV_ID, IDC_UNIFIED_485, IDC_UNIFIED_MP3,
-                 IDC_UNIFIED_SPARE, IDC_UNIFIED_WRITE, IDC_UNIFIED_READ});
+                 IDC_UNIFIED_SPARE, IDC_UNIFIED_WRITE, IDC_UNIFIED_READ, IDC_UNIFIED_SAVE_FILE,
+                 IDC_UNIFIED_LOAD_FILE});
 
     connect(Button(IDC_UNIFIED_WRITE), &QPushButton::clicked, this, &CUnifiedSetDlg::OnWriteConfig);
     connect(Button(IDC_UNIFIED_READ), &QPushButton::clicked, this, &CUnifiedSetDlg::OnReadConfig);
@@ -83,9 +84,17 @@ bool CUnifiedSetDlg::IsOwnForm(const ConfigBlock& block) const {
 
 QString CUnifiedSetDlg::OtherFormNote() const {
     return tr("设备保存的是分路设置，本窗口不能显示各路的设置。") +
-           QStringLiteral("<br><a href=\"other\">%1</a>").arg(tr("打开分路设置"));
+           QStringLiteral("<br><a href=\"other\">%1</a>").arg(OpenOtherFormText());
 }
 
 QString CUnifiedSetDlg::OtherFormQuestion() const {
     return tr("设备保存的是分路设置，写入将以统一设置替换各路的设置。仍要写入吗？");
+}
+
+QString CUnifiedSetDlg::OtherFormFileQuestion() const {
+    return tr("文件 %1 保存的是分路设置，本窗口不能显示。要在“分路设置”中打开它吗？");
+}
+
+QString CUnifiedSetDlg::OpenOtherFormText() const {
+    return tr("打开分路设置");
 }

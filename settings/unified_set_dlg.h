@@ -19,6 +19,8 @@ private:
     bool IsOwnForm(const ConfigBlock& block) const override;
     QString OtherFormNote() const override;
     QString OtherFormQuestion() const override;
+    QString OtherFormFileQuestion() const override;
+    QString OpenOtherFormText() const override;
 
     QCheckBox* m_chkStopOnOpen;
     QComboBox* m_cbPlayCtl;

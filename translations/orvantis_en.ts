@@ -162,6 +162,269 @@
         <source>设备保存的是统一设置，写入将以分路设置替换它。仍要写入吗？</source>
         <translation>The unit holds unified settings; writing replaces them with per-channel settings. Write anyway?</translation>
     </message>
+    <message>
+        <source>保存到文件…</source>
+        <translation>Save to File…</translation>
+    </message>
+    <message>
+        <source>从文件载入…</source>
+        <translation>Load from File…</translation>
+    </message>
+    <message>
+        <source>文件 %1 保存的是统一设置，本窗口不能显示。要在“统一设置”中打开它吗？</source>
+        <translation>The file %1 holds unified settings, which this dialog cannot show. Open it in Unified Settings?</translation>
+    </message>
+</context>
+<context>
+    <name>CCommissioningWnd</name>
+    <message>
+        <source>%1（等待设备应答）</source>
+        <translation>%1 (when a unit answers)</translation>
+    </message>
+    <message>
+        <source>选择…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>保留每台设备原有的ID</source>
+        <translation>Keep each unit’s ID</translation>
+    </message>
+    <message>
+        <source>从此ID起依次分配:</source>
+        <translation>Number from:</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>保存表格…</source>
+        <translation>Save Table…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>批量设置</source>
+        <translation>Commission Units</translation>
+    </message>
+    <message>
+        <source>配置文件:</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>设备ID:</source>
+        <translation>Device ID:</translation>
+    </message>
+    <message>
+        <source>备份文件夹:</source>
+        <translation>Backup folder:</translation>
+    </message>
+    <message>
+        <source>端口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>设备列表</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <source>%1：%2…</source>
+        <translation>%1: %2…</translation>
+    </message>
+    <message>
+        <source>%1 上的设备已在本次设置过（ID %2），请接入下一台。</source>
+        <translation>The unit on %1 was already commissioned in this run (ID %2). Connect the next one.</translation>
+    </message>
+    <message>
+        <source>主窗口已关闭串口 %1：批量设置期间由本窗口使用串口。</source>
+        <translation>The main window closed %1: this window uses the port while it is open.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>原ID</source>
+        <translation>Old ID</translation>
+    </message>
+    <message>
+        <source>新ID</source>
+        <translation>New ID</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>完成（重启后ID为%1，波特率为%2）</source>
+        <translation>Done (ID %1 at %2 baud after a restart)</translation>
+    </message>
+    <message>
+        <source>完成（重启后ID为%1）</source>
+        <translation>Done (ID %1 after a restart)</translation>
+    </message>
+    <message>
+        <source>设备没有应答</source>
+        <translation>No reply from the unit</translation>
+    </message>
+    <message>
+        <source>端口无法打开</source>
+        <translation>Cannot open the port</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>The line was lost</translation>
+    </message>
+    <message>
+        <source>未能读取原配置，没有写入</source>
+        <translation>Could not read its settings; nothing written</translation>
+    </message>
+    <message>
+        <source>未能保存备份，没有写入</source>
+        <translation>Could not save the backup; nothing written</translation>
+    </message>
+    <message>
+        <source>ID已用完（最大%1），没有写入</source>
+        <translation>No ID left (the highest is %1); nothing written</translation>
+    </message>
+    <message>
+        <source>写入没有应答</source>
+        <translation>No reply to the write</translation>
+    </message>
+    <message>
+        <source>已写入，但读回没有应答</source>
+        <translation>Written, but no reply to the read-back</translation>
+    </message>
+    <message>
+        <source>写入后读回不一致</source>
+        <translation>The read-back differs from what was written</translation>
+    </message>
+    <message>
+        <source>备份: %1</source>
+        <translation>Backup: %1</translation>
+    </message>
+    <message>
+        <source>选择配置文件</source>
+        <translation>Choose a Profile</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json);;所有文件 (*)</source>
+        <translation>Profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法打开</source>
+        <translation>cannot be opened</translation>
+    </message>
+    <message>
+        <source>文件太大，不是配置文件</source>
+        <translation>too large for a profile</translation>
+    </message>
+    <message>
+        <source>不能使用此文件：%1</source>
+        <translation>This file cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>%1，波特率 %2，文件中的ID %3</source>
+        <translation>%1, %2 baud, ID %3 in the file</translation>
+    </message>
+    <message>
+        <source>统一设置</source>
+        <translation>Unified settings</translation>
+    </message>
+    <message>
+        <source>分路设置</source>
+        <translation>Per-channel settings</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>选择备份文件夹</source>
+        <translation>Choose the Backup Folder</translation>
+    </message>
+    <message>
+        <source>新接入的端口（插入适配器时）</source>
+        <translation>A new port (when an adapter is plugged in)</translation>
+    </message>
+    <message>
+        <source>请先选择一个有效的配置文件</source>
+        <translation>Choose a valid profile first.</translation>
+    </message>
+    <message>
+        <source>备份文件夹不存在或不能写入：%1</source>
+        <translation>The backup folder does not exist or cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>已停止。表格已保存在 %1</source>
+        <translation>Stopped. The table is saved in %1</translation>
+    </message>
+    <message>
+        <source>（下一个ID为%1）</source>
+        <translation> (next ID: %1)</translation>
+    </message>
+    <message>
+        <source>等待接入设备：请插入下一台设备的串口适配器%1</source>
+        <translation>Waiting for a unit: plug in the next unit’s adapter%1</translation>
+    </message>
+    <message>
+        <source>等待 %1 上的设备应答：请接上下一台设备%2</source>
+        <translation>Waiting for a unit to answer on %1: connect the next unit%2</translation>
+    </message>
+    <message>
+        <source>%1：%2。语音控制器断电重启后设置才生效。请拔下这台设备，接入下一台（或按“下一个”）。</source>
+        <translation>%1: %2. The controller applies the settings once powered off and on. Unplug this unit and connect the next (or press Next).</translation>
+    </message>
+    <message>
+        <source>%1 失败：%2。可按“重试”，或拔下这台设备，接入下一台。</source>
+        <translation>%1 failed: %2. Press Retry, or unplug this unit and connect the next.</translation>
+    </message>
+    <message>
+        <source>无法自动保存表格：写入 %1 失败。请用“保存表格…”另存。</source>
+        <translation>Could not save the table to %1. Use Save Table… to save it elsewhere.</translation>
+    </message>
+    <message>
+        <source>保存表格</source>
+        <translation>Save the Table</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法保存表格：写入 %1 失败</source>
+        <translation>Could not save the table: writing %1 failed</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>已停止。</source>
+        <translation>Stopped.</translation>
+    </message>
 </context>
 <context>
     <name>CConnectDlg</name>
@@ -350,6 +613,18 @@
     <message>
         <source>设备保存的是分路设置，写入将以统一设置替换各路的设置。仍要写入吗？</source>
         <translation>The unit holds per-channel settings; writing replaces them with unified settings. Write anyway?</translation>
+    </message>
+    <message>
+        <source>保存到文件…</source>
+        <translation>Save to File…</translation>
+    </message>
+    <message>
+        <source>从文件载入…</source>
+        <translation>Load from File…</translation>
+    </message>
+    <message>
+        <source>文件 %1 保存的是分路设置，本窗口不能显示。要在“分路设置”中打开它吗？</source>
+        <translation>The file %1 holds per-channel settings, which this dialog cannot show. Open it in Per-Channel Settings?</translation>
     </message>
 </context>
 <context>
@@ -574,6 +849,25 @@
         <source>重新连接</source>
         <translation>Reconnect</translation>
     </message>
+    <message>
+        <source>批量设置…</source>
+        <translation>Commission Units…</translation>
+    </message>
+</context>
+<context>
+    <name>CommissioningRun</name>
+    <message>
+        <source>正在查找波特率</source>
+        <translation>finding the baud rate</translation>
+    </message>
+    <message>
+        <source>正在读取原配置</source>
+        <translation>reading its settings</translation>
+    </message>
+    <message>
+        <source>正在写入配置（ID %1）</source>
+        <translation>writing the settings (ID %1)</translation>
+    </message>
 </context>
 <context>
     <name>InputMode</name>
@@ -658,6 +952,17 @@
     <message>
         <source>播放不采样</source>
         <translation>Uninterrupted</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileFile</name>
+    <message>
+        <source>无法创建 %1</source>
+        <translation>%1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>写入 %1 失败</source>
+        <translation>writing %1 failed.</translation>
     </message>
 </context>
 <context>
@@ -769,6 +1074,34 @@
     <message>
         <source>串口已断开：请检查连接线，然后重新打开串口</source>
         <translation>Serial port lost. Check the cable, then open the port again.</translation>
+    </message>
+    <message>
+        <source>无法保存配置文件：%1</source>
+        <translation>Cannot save the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>保存配置到文件</source>
+        <translation>Save Settings to File</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json);;所有文件 (*)</source>
+        <translation>Configuration files (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>已保存，但文件只保存各项设置：标为“未知”的值和本窗口不显示的位没有保存</source>
+        <translation>Saved, but a file holds only the settings: values marked unknown and bits this dialog does not show were not saved.</translation>
+    </message>
+    <message>
+        <source>从文件载入配置</source>
+        <translation>Load Settings from File</translation>
+    </message>
+    <message>
+        <source>无法载入配置文件：%1</source>
+        <translation>Cannot load the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>显示的是文件 %1 中的配置：按“设置”写入设备。</source>
+        <translation>Showing the settings of the file %1: press Write to store them in the unit.</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,8 @@ QMessageBox::Icon IconOf(MessageKind kind) {
 void PrepareBox(QMessageBox& box, MessageKind kind, const QString& text) {
     box.setIcon(IconOf(kind));
     box.setWindowTitle(QApplication::applicationDisplayName());
+    // Texts quote file names and what a file holds, which are no markup to render.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setFont(DialogFont());
 }

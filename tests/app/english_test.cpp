@@ -3,10 +3,12 @@
 // messages of a real session against the simulator are English.
 
 #include "app/about_dlg.h"
+#include "app/commissioning_wnd.h"
 #include "app/connect_dlg.h"
 #include "app/traffic_log_wnd.h"
 #include "app/translators.h"
 #include "app/voice_ctl_dlg.h"
+#include "profile/config_profile.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
 #include "settings/channel_set_dlg.h"
@@ -17,12 +19,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +88,7 @@ private slots:
     void eachWindowOpensInEnglish();
     void windowMenuIsEnglish();
     void trafficLogIsEnglish();
+    void commissioningRunIsEnglish();
     void messageBoxHasEnglishTextAndButton();
     void failedSaveOfTheTrafficLogIsEnglish();
     void sessionAgainstTheSimulatorIsEnglish();
@@ -173,7 +178,8 @@ void EnglishTest::windowMenuIsEnglish() {
     QStringList items;
     for (const QAction* action : m_window->WindowMenu()->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList{"Close", "Traffic &Log", QString(), "&About ORVANTIS…"}));
+    QCOMPARE(items, (QStringList{"Close", "Traffic &Log", "Commission Units…", QString(),
+                                 "&About ORVANTIS…"}));
 }
 
 void EnglishTest::trafficLogIsEnglish() {
@@ -186,6 +192,39 @@ void EnglishTest::trafficLogIsEnglish() {
         QVERIFY2(texts.contains(QString::fromUtf8(button)), button);
     QCOMPARE(WithHan(texts), QStringList{});
     SaveScreenshot(log, QStringLiteral("traffic_log_en"));
+}
+
+void EnglishTest::commissioningRunIsEnglish() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString profile = folder.filePath(QStringLiteral("site.json"));
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        QByteArray::fromStdString(ConfigProfileText(EncodeUnifiedBlock({.baudCode = 0xB8}))));
+    file.close();
+    m_window->CommissioningAction()->trigger();
+    CCommissioningWnd& run = *m_window->Commissioning();
+    QVERIFY(QTest::qWaitForWindowExposed(&run));
+    QVERIFY(run.LoadProfile(profile));
+    run.SetBackupFolder(folder.path());
+    run.SetFirstId(5);
+    run.OnStart();
+    m_ports->Plug(1, "unit");
+    QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, 15000);
+    QCOMPARE(run.windowTitle(), QStringLiteral("Commission Units"));
+    QStringList texts = ShownTexts(run);
+    for (int column = 0; column < run.m_table->columnCount(); ++column)
+        texts << run.m_table->horizontalHeaderItem(column)->text()
+              << run.m_table->item(0, column)->text();
+    for (const char* text :
+         {"Profile:", "Keep each unit’s ID", "Backup folder:", "Start", "Next", "Retry",
+          "Save Table…", "Time", "Old ID", "New ID", "Result", "Done (ID 5 after a restart)"})
+        QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+    QVERIFY2(run.StatusText().startsWith(QStringLiteral("COM1: Done (ID 5 after a restart). ")),
+             qPrintable(run.StatusText()));
+    QCOMPARE(WithHan(texts), QStringList{});
+    SaveScreenshot(run, QStringLiteral("commissioning_run_en"));
 }
 
 void EnglishTest::messageBoxHasEnglishTextAndButton() {

@@ -139,11 +139,12 @@ private slots:
 
     void windowMenuEndsWithTheAboutItem() {
         const QList<QAction*> items = m_window->WindowMenu()->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 5);
         QCOMPARE(items[0]->text(), QStringLiteral("关闭"));
         QCOMPARE(items[1]->text(), QStringLiteral("通信记录(&L)"));
-        QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
+        QCOMPARE(items[2]->text(), QStringLiteral("批量设置…"));
+        QVERIFY(items[3]->isSeparator());
+        QCOMPARE(items[4]->text(), QStringLiteral("关于 ORVANTIS(&A)..."));
     }
 
     void windowMenuOpens_data() {

@@ -3,7 +3,7 @@
 
 #include "zarqctl_fixture.h"
 
-#include "cli/config_json.h"
+#include "profile/config_json.h"
 #include "protocol/commands.h"
 #include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"

@@ -3,8 +3,8 @@
 
 #include "zarqctl_fixture.h"
 
-#include "cli/config_json.h"
 #include "link/serial_port.h"
+#include "profile/config_json.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -86,16 +86,17 @@ private slots:
 };
 
 // Tab follows the dialog as it is read: the inputs, then the communication and switch
-// groups, then the buttons left to right.
+// groups, then the buttons left to right, the unit's row before the file's.
 void SettingsLayoutTest::unifiedTabOrder() {
     CUnifiedSetDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(ControlIdOf(dlg, dlg.focusWidget()), IDC_UNIFIED_INPUT_MODE);
-    QCOMPARE(TabOrder(dlg), (QList<int>{1030, 1064, 1024, 1025, 1077, 1078, 1079, 1027, 1026}));
+    QCOMPARE(TabOrder(dlg),
+             (QList<int>{1030, 1064, 1024, 1025, 1077, 1078, 1079, 1027, 1026, 1080, 1081}));
     dlg.Combo(IDC_UNIFIED_INPUT_MODE)->setCurrentIndex(1);
     QCOMPARE(TabOrder(dlg),
-             (QList<int>{1030, 1064, 1072, 1024, 1025, 1077, 1078, 1079, 1027, 1026}));
+             (QList<int>{1030, 1064, 1072, 1024, 1025, 1077, 1078, 1079, 1027, 1026, 1080, 1081}));
 }
 
 void SettingsLayoutTest::channelTabOrder() {
@@ -120,14 +121,14 @@ void SettingsLayoutTest::channelTabOrder() {
                                       {1074, 1075, 1073},
                                       {1077, 1078, 1076},
                                       {1083, 1084, 1082},
-                                      {1058, 1059, 1079, 1080, 1081, 1061, 1060}}));
+                                      {1058, 1059, 1079, 1080, 1081, 1061, 1060, 1085, 1086}}));
 }
 
 void SettingsLayoutTest::identifiersAreUnique_data() {
     QTest::addColumn<const DialogTemplate*>("dialog");
     QTest::addColumn<int>("controls");
-    QTest::newRow("129") << &kDialog129 << 17;
-    QTest::newRow("130") << &kDialog130 << 16 * 6 + 12;
+    QTest::newRow("129") << &kDialog129 << 19;
+    QTest::newRow("130") << &kDialog130 << 16 * 6 + 14;
 }
 
 void SettingsLayoutTest::identifiersAreUnique() {

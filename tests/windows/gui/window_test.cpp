@@ -2,10 +2,13 @@
 // through Wine into an X server), against zarq-sim at 19200 bit/s behind COM3: it maps, its Chinese texts
 // have every character in the face they are drawn in, the port dialog lists COM35 and
 // COM200 (9600 bit/s) after COM1-COM29 and connects to them, the rate scan finds the
-// simulator, "暂停" shows its reply and a settings read fills the dialog.
+// simulator, "暂停" shows its reply, a settings read fills the dialog, and a commissioning
+// run on COM3 backs the unit up and gives it its ID.
 
+#include "app/commissioning_wnd.h"
 #include "app/connect_dlg.h"
 #include "app/voice_ctl_dlg.h"
+#include "profile/config_profile.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
 #include "res/dialog_131.h"
@@ -16,13 +19,18 @@
 #include "ui/song_faces.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -135,6 +143,46 @@ private slots:
         QCOMPARE(m_messages, QStringList{QStringLiteral("读取完成")});
         QCOMPARE(rate, QStringLiteral("19200 BPS"));
         QCOMPARE(id, QStringLiteral("1"));
+    }
+
+    // Wine reports no COM name that comes or goes while it runs, so the run waits on the
+    // chosen port for the unit to answer.
+    void commissioningRunWritesTheUnit() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        UnifiedSettings site;
+        site.baudCode = 0xB8; // 9600
+        site.deviceId = 1;
+        site.rs485Flag = true;
+        const QString profile = folder.filePath(QStringLiteral("site.json"));
+        QFile file(profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(ConfigProfileText(EncodeUnifiedBlock(site))));
+        file.close();
+
+        m_window->CommissioningAction()->trigger();
+        CCommissioningWnd* run = m_window->Commissioning();
+        QVERIFY(run != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(run));
+        // The main window held COM3 from the scan above and let it go.
+        QCOMPARE(run->StatusText(),
+                 QStringLiteral("主窗口已关闭串口 COM3：批量设置期间由本窗口使用串口。"));
+        QVERIFY(run->LoadProfile(profile));
+        run->SetBackupFolder(folder.path());
+        run->SetFirstId(5);
+        run->ChoosePort(QStringLiteral("COM3"));
+        run->OnStart();
+        QTRY_COMPARE_WITH_TIMEOUT(run->Run().Rows().size(), std::size_t{1}, 20000);
+        QCOMPARE(run->m_table->item(0, 2)->text(), QStringLiteral("19200"));
+        QCOMPARE(run->m_table->item(0, 4)->text(), QStringLiteral("5"));
+        QCOMPARE(run->m_table->item(0, 5)->text(), QStringLiteral("完成（重启后ID为5，波特率为9600）"));
+        QVERIFY(!run->Run().Rows()[0].backupPath.isEmpty());
+        QVERIFY(QFile::exists(run->Run().Rows()[0].backupPath));
+        QFile csv(run->AutoSavePath());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
+        run->close();
+        QTRY_VERIFY(m_window->Commissioning() == nullptr);
     }
 
 private:

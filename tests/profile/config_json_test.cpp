@@ -1,8 +1,8 @@
 // The JSON of the configuration: every block the settings dialogs can write comes back from
 // its JSON byte for byte.
 
-#include "cli/config_difference.h"
-#include "cli/config_json.h"
+#include "profile/config_difference.h"
+#include "profile/config_json.h"
 #include "protocol/hex_text.h"
 #include "tests/support/unified_settings_cases.h"
 
@@ -65,6 +65,15 @@ TEST(ConfigJson, BlockFieldIsTheBytesAndIsNotRead) {
     std::string error;
     EXPECT_EQ(ConfigFromJsonText(json.dump(), error), factory) << error;
     json.erase("block");
+    EXPECT_EQ(ConfigFromJsonText(json.dump(), error), factory) << error;
+}
+
+// config read on a line that echoes adds "line_echoes": the file it made still writes.
+TEST(ConfigJson, LineEchoesOfConfigReadIsNotRead) {
+    const ConfigBlock factory{{0x39, 0xB8, 0x01, 0x80}};
+    Json json = ConfigToJson(factory);
+    json["line_echoes"] = true;
+    std::string error;
     EXPECT_EQ(ConfigFromJsonText(json.dump(), error), factory) << error;
 }
 

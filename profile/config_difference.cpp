@@ -1,6 +1,6 @@
-#include "cli/config_difference.h"
+#include "profile/config_difference.h"
 
-#include "cli/config_json.h"
+#include "profile/config_json.h"
 
 #include <vector>
 

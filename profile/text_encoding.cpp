@@ -1,6 +1,10 @@
-#include "cli/text_encoding.h"
+#include "profile/text_encoding.h"
 
+#include "link/host.h"
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -69,4 +73,30 @@ std::optional<std::string> TextAsUtf8(std::string_view bytes, std::string& error
     if (bytes.starts_with(kUtf16BeMark))
         return FromUtf16(bytes.substr(kUtf16BeMark.size()), true, error);
     return std::string(bytes);
+}
+
+std::FILE* OpenTextFile(const std::string& path, std::string& error) {
+    std::FILE* stream = OpenReadFile(path);
+    if (stream == nullptr)
+        error = errno == kNotARegularFile ? "not a regular file (a FIFO, a terminal or a device)"
+                                          : std::strerror(errno);
+    return stream;
+}
+
+std::optional<std::string> ReadStream(std::FILE* stream, std::size_t largest,
+                                      std::string_view tooLarge, std::string& error) {
+    std::string bytes;
+    char chunk[4096];
+    std::size_t count = 0;
+    while (bytes.size() <= largest && (count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
+        bytes.append(chunk, count);
+    if (std::ferror(stream) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (bytes.size() > largest) {
+        error = tooLarge;
+        return std::nullopt;
+    }
+    return bytes;
 }

@@ -1,6 +1,6 @@
 // Text files as Windows tools write them, read as UTF-8.
 
-#include "cli/text_encoding.h"
+#include "profile/text_encoding.h"
 
 #include <gtest/gtest.h>
 

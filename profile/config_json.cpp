@@ -1,4 +1,4 @@
-#include "cli/config_json.h"
+#include "profile/config_json.h"
 
 #include "protocol/hex_text.h"
 
@@ -18,9 +18,12 @@ static_assert(kInputModeKeywords.size() == kNoMode + 1 && kUnifiedModeCount == k
 constexpr std::string_view kUnified = "unified";
 constexpr std::string_view kPerChannel = "per-channel";
 
-// Fields every form has, and those of one form; "block" is only for reference.
-constexpr std::array<std::string_view, 7> kCommonFields{"form", "baud",  "device_id", "rs485",
-                                                        "mp3",  "spare", "block"};
+// Fields every form has, and those of one form.
+constexpr std::array<std::string_view, 6> kCommonFields{"form",  "baud", "device_id",
+                                                        "rs485", "mp3",  "spare"};
+// Fields a file may hold for reference, which are not read: the block's bytes, and what
+// config read adds on a line that echoes.
+constexpr std::array<std::string_view, 2> kReferenceFields{"block", "line_echoes"};
 constexpr std::array<std::string_view, 3> kInputFields{"mode", "play", "stop_on_open"};
 constexpr std::array<std::string_view, 1> kChannelFields{"inputs"};
 
@@ -71,9 +74,7 @@ bool Contains(std::span<const std::string_view> names, std::string_view name) {
 // What a file of each form must hold, for a field of the other form: which form it belongs
 // to is the likely mistake, so both are spelled out.
 std::string FormsNeed() {
-    std::vector<std::string_view> common(kCommonFields.begin(), kCommonFields.end());
-    std::erase(common, "block");
-    const std::string fields = Joined(common);
+    const std::string fields = Joined(kCommonFields);
     return "a \"" + std::string(kUnified) + "\" file needs " + fields + ", " +
            Joined(std::span(kInputFields).first(kInputFields.size() - 1)) + " and " +
            std::string(kInputFields.back()) + "; a \"" + std::string(kPerChannel) +
@@ -244,6 +245,7 @@ void PutTail(Json& json, const Settings& settings, const ConfigBlock& block) {
 std::optional<ConfigBlock> UnifiedFromJson(const Json& json, std::string& error) {
     Fields fields(json, "", error);
     std::vector<std::string_view> known(kCommonFields.begin(), kCommonFields.end());
+    known.insert(known.end(), kReferenceFields.begin(), kReferenceFields.end());
     known.insert(known.end(), kInputFields.begin(), kInputFields.end());
     UnifiedSettings settings;
     ChannelInput all;
@@ -259,6 +261,7 @@ std::optional<ConfigBlock> UnifiedFromJson(const Json& json, std::string& error)
 std::optional<ConfigBlock> ChannelFromJson(const Json& json, std::string& error) {
     Fields fields(json, "", error);
     std::vector<std::string_view> known(kCommonFields.begin(), kCommonFields.end());
+    known.insert(known.end(), kReferenceFields.begin(), kReferenceFields.end());
     known.insert(known.end(), kChannelFields.begin(), kChannelFields.end());
     ChannelSettings settings;
     if (!fields.OnlyKnown(known, kInputFields, kPerChannel, kUnified) ||
@@ -401,6 +404,13 @@ Json ConfigToJson(const ConfigBlock& block) {
     json["inputs"] = inputs;
     PutTail(json, settings, block);
     return json;
+}
+
+std::string TableRates() {
+    std::string text;
+    for (const BaudEntry& entry : kBaudTable)
+        text += (text.empty() ? "" : ", ") + std::to_string(entry.rate);
+    return text;
 }
 
 std::optional<ConfigBlock> ConfigFromJsonText(std::string_view text, std::string& error) {
