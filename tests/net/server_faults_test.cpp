@@ -79,9 +79,7 @@ TEST_P(ServersThatSetNoRates, AreTreatedAsRawTcpAndTheScanFindsNoRate) {
         name = faulty->Name();
         break;
     }
-    const auto start = std::chrono::steady_clock::now();
     const ScanResult result = ScanDeviceRate(name);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.outcome, ScanOutcome::Tried);
     EXPECT_TRUE(result.rateSetByServer);
     EXPECT_TRUE(result.ratesRefused);
@@ -91,8 +89,10 @@ TEST_P(ServersThatSetNoRates, AreTreatedAsRawTcpAndTheScanFindsNoRate) {
     m_device->WaitForFrames(1, std::chrono::seconds(2));
     ExpectOnlyProbesOnTheLine();
     EXPECT_LE(m_device->FrameCount(), 2u) << "no scan of rates no server sets";
-    // Bounded waits: once a server fails to confirm a rate, it is not waited for again.
-    EXPECT_LT(took, std::chrono::seconds(8));
+    // Bounded waits: once a server fails to confirm a rate, it is not asked (and waited for)
+    // again. The open asks once; a server that confirmed that one fails at the next.
+    if (faulty)
+        EXPECT_LE(faulty->RateRequests(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

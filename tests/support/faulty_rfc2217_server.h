@@ -28,6 +28,9 @@ public:
 
     uint16_t Port() const { return m_port; }
     std::string Name() const { return "rfc2217://127.0.0.1:" + std::to_string(m_port); }
+    // How many SET-BAUDRATE commands the client has sent: each is a wait for its
+    // acknowledgement.
+    int RateRequests() const { return m_rateRequests; }
 
 private:
     void Serve();
@@ -38,5 +41,6 @@ private:
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
+    std::atomic<int> m_rateRequests = 0;
     std::thread m_thread;
 };
