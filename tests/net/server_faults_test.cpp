@@ -91,8 +91,9 @@ TEST_P(ServersThatSetNoRates, AreTreatedAsRawTcpAndTheScanFindsNoRate) {
     EXPECT_LE(m_device->FrameCount(), 2u) << "no scan of rates no server sets";
     // Bounded waits: once a server fails to confirm a rate, it is not asked (and waited for)
     // again. The open asks once; a server that confirmed that one fails at the next.
-    if (faulty)
+    if (faulty) {
         EXPECT_LE(faulty->RateRequests(), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                                Rfc2217Fault::OneLateAcknowledgement},
                       FaultRow{"Silent", Aim::Faulty, Rfc2217Fault::Silent}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A server that confirms every rate of the scan but not the fallback's: the scan ends at the
+// server's rate, not at a fallback rate no one confirmed.
+TEST_F(ServerFaultTest, AFallbackRateTheServerDoesNotConfirmIsNotReportedSet) {
+    StartDevice(19200);
+    FaultyRfc2217Server stopping(m_server->RawPort(), Rfc2217Fault::StopsAfterTheScanRates);
+    ASSERT_NE(stopping.Port(), 0);
+    const ScanResult result = ScanDeviceRate(stopping.Name());
+    EXPECT_EQ(result.outcome, ScanOutcome::Tried);
+    EXPECT_EQ(result.rate, 0);
+    EXPECT_TRUE(result.rateSetByServer);
+    EXPECT_TRUE(result.ratesRefused);
+    EXPECT_TRUE(PortRateSetByServer());
+    EXPECT_EQ(stopping.RateRequests(), static_cast<int>(kScanRates.size()) + 1);
+    ClosePort();
+}
 
 // A unit at the server's own rate answers; 0xFF goes as a telnet server needs it (doubled)
 // or as a raw one does (as it is), and nothing of RFC 2217 reaches the line.

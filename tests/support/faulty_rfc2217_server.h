@@ -15,6 +15,7 @@ enum class Rfc2217Fault {
     WrongRate,              // acknowledges every SET-BAUDRATE with 19200
     OneLateAcknowledgement, // the open's commands after 490 ms, then sends nothing more
     Silent,                 // accepts the connection and never sends a byte
+    StopsAfterTheScanRates, // acknowledges as asked the first seven rates, then no command
 };
 
 class FaultyRfc2217Server {
