@@ -124,6 +124,19 @@ TEST_F(ServerFaultTest, AFallbackRateTheServerDoesNotConfirmIsNotReportedSet) {
     ClosePort();
 }
 
+// A server that sets rates but never acknowledges a purge: once the first acknowledgement is
+// overdue, no purge is asked for again and replies are no longer dropped as stale.
+TEST_F(ServerFaultTest, RepliesComeWhereTheServerAcknowledgesNoPurge) {
+    StartDevice(9600);
+    FaultyRfc2217Server server(m_server->RawPort(), Rfc2217Fault::NoPurgeAcknowledgement);
+    ASSERT_NE(server.Port(), 0);
+    const ScanResult result = ScanDeviceRate(server.Name());
+    EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+    EXPECT_FALSE(result.ratesRefused);
+    EXPECT_EQ(ProbeDevice(), 1);
+    ClosePort();
+}
+
 // A unit at the server's own rate answers; 0xFF goes as a telnet server needs it (doubled)
 // or as a raw one does (as it is), and nothing of RFC 2217 reaches the line.
 TEST_F(ServerFaultTest, AUnitAtTheServersRateIsReachedAndFfBytesArriveIntact) {

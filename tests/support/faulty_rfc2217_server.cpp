@@ -21,6 +21,7 @@ constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, 
                   kSe = 240;
 constexpr uint8_t kComPort = 44;
 constexpr uint8_t kSetBaudRate = 1;
+constexpr uint8_t kPurgeData = 12;
 constexpr int kScanRateCount = 7;
 
 bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
@@ -219,7 +220,9 @@ void FaultyRfc2217Server::Relay(int client, int line) {
                 std::vector<uint8_t> reply;
                 if (m_fault == Rfc2217Fault::WrongRate && command == kSetBaudRate)
                     reply = Reply(command, {0x00, 0x00, 0x4B, 0x00}); // 19200
-                else if (m_fault == Rfc2217Fault::WrongRate ||
+                else if ((m_fault == Rfc2217Fault::NoPurgeAcknowledgement &&
+                          command != kPurgeData) ||
+                         m_fault == Rfc2217Fault::WrongRate ||
                          (m_fault == Rfc2217Fault::StopsAfterTheScanRates &&
                           m_rateRequests <= kScanRateCount))
                     reply = Reply(command, value);

@@ -16,6 +16,7 @@ enum class Rfc2217Fault {
     OneLateAcknowledgement, // the open's commands after 490 ms, then sends nothing more
     Silent,                 // accepts the connection and never sends a byte
     StopsAfterTheScanRates, // acknowledges as asked the first seven rates, then no command
+    NoPurgeAcknowledgement, // acknowledges every command as asked but PURGE-DATA
 };
 
 class FaultyRfc2217Server {
