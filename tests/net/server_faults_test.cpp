@@ -11,12 +11,11 @@
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
 #include "protocol/plain_frame.h"
-#include "protocol/traffic_line.h"
-#include "protocol/traffic_log.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
 #include "tests/support/faulty_rfc2217_server.h"
 #include "tests/support/ser2net_server.h"
+#include "tests/support/traffic_lines.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -160,22 +159,11 @@ TEST_F(ServerFaultTest, AUnitAtTheServersRateIsReachedAndFfBytesArriveIntact) {
     }
 }
 
-// The lines of the traffic log while it lives.
-class LogLines final : public TrafficSink {
-public:
-    LogLines() { SubscribeTraffic(this); }
-    ~LogLines() override { UnsubscribeTraffic(this); }
-    void Record(const TrafficRecord& record) override {
-        lines.push_back(FormatTrafficLine(record));
-    }
-    std::vector<std::string> lines;
-};
-
 // The OPEN line says why, and the rate is the server's in every line.
 TEST_F(ServerFaultTest, TheTrafficLogSaysTheServerSetsNoRates) {
     StartDevice(9600);
     FaultyRfc2217Server refusing(m_server->RawPort(), Rfc2217Fault::DontComPort);
-    const LogLines log;
+    const TrafficLines log;
     ASSERT_EQ(OpenPort(refusing.Name().c_str(), 19200), 1);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].find(refusing.Name() + " server OPEN 127.0.0.1:"), std::string::npos)
