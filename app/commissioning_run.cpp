@@ -2,14 +2,11 @@
 
 #include "link/com_names.h"
 #include "link/serial_port.h"
+#include "profile/backup_file.h"
 #include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
 #include "ui/busy_cursor.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -264,42 +261,13 @@ void CommissioningRun::StepReadAndBackup() {
 }
 
 bool CommissioningRun::SaveBackup(const ConfigBlock& block) {
-    const QString path = SaveBackupFile(m_plan.backupFolder, QDateTime::currentDateTime(), block);
-    if (path.isEmpty())
+    std::string error;
+    const std::optional<std::string> path = SaveBackupFile(
+        m_plan.backupFolder.toStdString(), QDateTime::currentSecsSinceEpoch(), block, error);
+    if (!path)
         return false;
-    m_unit.backupPath = path;
+    m_unit.backupPath = QString::fromStdString(*path);
     return true;
-}
-
-QString CommissioningRun::SaveBackupFile(const QString& folder, const QDateTime& time,
-                                         const ConfigBlock& block) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {};
-    const QDir dir(folder);
-    // Named as zarqctl config write --backup names its files.
-    const QString stem = QStringLiteral("zarq-") +
-                         time.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                         QStringLiteral("-id%1").arg(block.bytes[kDeviceId]);
-    const QByteArray text = QByteArray::fromStdString(ConfigProfileText(block));
-    // Two units with the same ID within one second: the second gets a number.
-    for (int n = 1; n <= 100; ++n) {
-        const QString path = dir.filePath(n == 1 ? stem + QStringLiteral(".json")
-                                                 : stem + QStringLiteral("-%1.json").arg(n));
-        QFile file(path);
-        // Made anew or not at all: a file of that name is never written over.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path))
-                continue;
-            return {};
-        }
-        const bool written = file.write(text) == text.size() && file.flush();
-        file.close();
-        if (written && file.error() == QFileDevice::NoError)
-            return path;
-        file.remove();
-        return {};
-    }
-    return {};
 }
 
 void CommissioningRun::StepWrite() {
