@@ -6,6 +6,7 @@
 #include "link/com_names.h"
 #include "link/serial_port.h"
 #include "profile/config_profile.h"
+#include "settings/profile_file.h"
 #include "ui/dialog_font.h"
 #include "ui/message_box.h"
 
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr QSize kStartSize{720, 520};
-constexpr qint64 kLargestProfile = 1 << 20; // as zarqctl reads a file
 const QColor kFailedColor(192, 0, 0);
 
 QString IdText(const std::optional<uint8_t>& id) {
@@ -247,22 +246,9 @@ void CCommissioningWnd::ChooseProfile() {
 
 bool CCommissioningWnd::LoadProfile(const QString& path) {
     m_editProfile->setText(QDir::toNativeSeparators(path));
-    m_profile.reset();
-    QFile file(path);
     QString fault;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        fault = tr("无法打开");
-    } else if (file.size() > kLargestProfile) {
-        fault = tr("文件太大，不是配置文件");
-    } else {
-        ProfileError error;
-        const QByteArray bytes = file.readAll();
-        if (const std::optional<ConfigProfile> profile =
-                ConfigFromProfileBytes(std::string_view(bytes.constData(), bytes.size()), error))
-            m_profile = profile->block;
-        else
-            fault = QString::fromStdString(error.reason);
-    }
+    const std::optional<ConfigProfile> profile = LoadProfileFile(path, fault);
+    m_profile = profile ? std::optional(profile->block) : std::nullopt;
     if (!m_profile) {
         m_profileLine->setText(tr("不能使用此文件：%1").arg(fault));
         UpdateControls();
