@@ -39,12 +39,22 @@ void CommissioningRun::Start(const CommissioningPlan& plan) {
     m_plan = plan;
     m_nextId = plan.firstId;
     // The rows and the units done stay from an earlier start: a unit done then is done.
+    SkipGivenIds();
     m_retryRow.reset();
     m_currentPort.clear();
     m_knownPorts = plan.port.isEmpty() ? PresentPorts() : QSet<QString>{};
     m_probeRate = 0;
     SetPhase(Phase::WaitingForUnit);
     m_poll.start();
+}
+
+void CommissioningRun::SkipGivenIds() {
+    // Units done before a stop keep their IDs: a start from the same first ID skips them.
+    const auto given = [this](const CommissioningRow& row) {
+        return row.Succeeded() && row.newId == *m_nextId;
+    };
+    while (m_nextId && *m_nextId <= kLastRunId && std::ranges::any_of(m_rows, given))
+        ++*m_nextId;
 }
 
 void CommissioningRun::Stop() {
@@ -288,8 +298,10 @@ void CommissioningRun::StepWrite() {
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
         m_stored.push_back(block);
-        if (m_nextId)
+        if (m_nextId) {
             ++*m_nextId;
+            SkipGivenIds();
+        }
         Finish(UnitResult::Done);
         return;
     case ConfigWriteOutcome::NotWritten:

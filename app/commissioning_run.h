@@ -118,6 +118,8 @@ private:
     enum class Step { Scan, ReadAndBackup, Write };
 
     void SetPhase(Phase phase);
+    // Moves the next ID past those that units of this run hold already.
+    void SkipGivenIds();
     void WaitForNextUnit();
     void Poll();
     void PollForUnit();

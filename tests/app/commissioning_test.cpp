@@ -313,6 +313,25 @@ private slots:
         QVERIFY(next.StoredConfig() == WithDeviceId(SiteProfile(), 40));
     }
 
+    // A start after a stop gives no ID twice: the units done before keep theirs.
+    void restartGivesNoIdTwice() {
+        CCommissioningWnd& run = Open();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(20);
+        run.OnStart();
+        ZarqDevice& first = m_ports->Plug(1, "first", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QCOMPARE(first.StoredConfig().bytes[kDeviceId], uint8_t{20});
+        run.OnStop();
+        m_ports->Unplug(1);
+        run.OnStart();
+        QCOMPARE(run.Run().NextId(), std::optional<int>{21});
+        ZarqDevice& second = m_ports->Plug(2, "second", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QCOMPARE(second.StoredConfig().bytes[kDeviceId], uint8_t{21});
+    }
+
     // IDs stay within the device's range: after 255 no unit is written.
     void idsEndAt255() {
         CCommissioningWnd& run = Open();
