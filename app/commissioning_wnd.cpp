@@ -8,13 +8,13 @@
 #include "profile/config_profile.h"
 #include "settings/profile_file.h"
 #include "ui/dialog_font.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -237,11 +237,13 @@ void CCommissioningWnd::ShowRow(int index) {
 }
 
 void CCommissioningWnd::ChooseProfile() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("选择配置文件"), QFileInfo(m_editProfile->text()).absolutePath(),
-        tr("配置文件 (*.json);;所有文件 (*)"));
-    if (!path.isEmpty())
-        LoadProfile(path);
+    const QString shown = m_editProfile->text();
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("选择配置文件"),
+                      shown.isEmpty() ? RememberedProfileFolder() : QFileInfo(shown).absolutePath(),
+                      QFileDialog::ExistingFile, tr("配置文件 (*.json);;所有文件 (*)"));
+    connect(dialog, &QFileDialog::fileSelected, this, &CCommissioningWnd::LoadProfile);
+    dialog->open();
 }
 
 bool CCommissioningWnd::LoadProfile(const QString& path) {
@@ -266,10 +268,10 @@ bool CCommissioningWnd::LoadProfile(const QString& path) {
 }
 
 void CCommissioningWnd::ChooseBackupFolder() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("选择备份文件夹"), m_editBackup->text());
-    if (!folder.isEmpty())
-        SetBackupFolder(folder);
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("选择备份文件夹"), m_editBackup->text(), QFileDialog::Directory);
+    connect(dialog, &QFileDialog::fileSelected, this, &CCommissioningWnd::SetBackupFolder);
+    dialog->open();
 }
 
 void CCommissioningWnd::SetBackupFolder(const QString& folder) {
@@ -423,14 +425,18 @@ void CCommissioningWnd::AutoSave() {
 }
 
 void CCommissioningWnd::OnSaveTable() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("保存表格"), m_autoSavePath.isEmpty() ? RememberedSaveFolder() : m_autoSavePath,
-        tr("CSV 文件 (*.csv);;所有文件 (*)"));
-    if (path.isEmpty())
-        return;
-    if (!SaveTable(path))
-        ShowMessage(this, MessageKind::Failure,
-                    tr("无法保存表格：写入 %1 失败").arg(QDir::toNativeSeparators(path)));
+    // Elsewhere than the table saved after each row, which the run goes on writing.
+    QFileDialog* dialog = NewFileDialog(
+        this, tr("保存表格"),
+        m_autoSavePath.isEmpty() ? RememberedSaveFolder() : QFileInfo(m_autoSavePath).path(),
+        QFileDialog::AnyFile, tr("CSV 文件 (*.csv);;所有文件 (*)"));
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!SaveTable(path))
+            ShowMessage(this, MessageKind::Failure,
+                        tr("无法保存表格：写入 %1 失败").arg(QDir::toNativeSeparators(path)));
+    });
+    dialog->open();
 }
 
 void CCommissioningWnd::closeEvent(QCloseEvent* event) {
