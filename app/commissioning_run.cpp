@@ -305,6 +305,7 @@ void CommissioningRun::StepWrite() {
         Finish(UnitResult::Done);
         return;
     case ConfigWriteOutcome::NotWritten:
+    case ConfigWriteOutcome::MaybeStored: // comes with a lost line, told above
         Finish(UnitResult::NotWritten);
         return;
     case ConfigWriteOutcome::NoReadBack:

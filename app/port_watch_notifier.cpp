@@ -36,6 +36,8 @@ void PortWatchNotifier::FollowPollInterval() {
 
 PortWatchNotifier::~PortWatchNotifier() {
     m_watcher.SetNotify({});
+    // Before the watcher closes the descriptor it listens on.
+    delete m_notifier;
 }
 
 const PresentPort* PortWatchNotifier::Find(const QString& name) const {

@@ -1,5 +1,7 @@
 #include "app/traffic_history.h"
 
+#include <QThread>
+
 TrafficHistory::TrafficHistory(std::size_t bound) : m_bound(bound) {
     SubscribeTraffic(this);
 }
@@ -9,6 +11,15 @@ TrafficHistory::~TrafficHistory() {
 }
 
 void TrafficHistory::Record(const TrafficRecord& record) {
+    if (QThread::currentThread() != m_home.thread()) {
+        QMetaObject::invokeMethod(
+            &m_home, [this, record] { Keep(record); }, Qt::QueuedConnection);
+        return;
+    }
+    Keep(record);
+}
+
+void TrafficHistory::Keep(const TrafficRecord& record) {
     m_records.push_back(record);
     ++m_total;
     if (m_records.size() > m_bound)

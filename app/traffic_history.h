@@ -4,6 +4,7 @@
 
 #include "protocol/traffic_log.h"
 
+#include <QObject>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,9 @@ public:
     TrafficHistory(const TrafficHistory&) = delete;
     TrafficHistory& operator=(const TrafficHistory&) = delete;
 
-    // Keeps the record, dropping the oldest beyond the bound, then tells the listener.
+    // Keeps the record, dropping the oldest beyond the bound, then tells the listener. A
+    // record made on another thread (an exchange that the window waits for) is kept by a
+    // queued call on the thread that made the history, in the order they came.
     void Record(const TrafficRecord& record) override;
 
     // Oldest first.
@@ -29,10 +32,13 @@ public:
     std::uint64_t Total() const { return m_total; }
     void Clear() { m_records.clear(); }
 
-    // Called after each record, on the thread that uses the port; empty for none.
+    // Called after each record is kept, on the thread that made the history; empty for none.
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 private:
+    void Keep(const TrafficRecord& record);
+
+    QObject m_home; // of the thread that keeps the records
     std::size_t m_bound;
     std::deque<TrafficRecord> m_records;
     std::uint64_t m_total = 0;

@@ -2,13 +2,15 @@
 
 #include "link/serial_port.h"
 #include "protocol/command_exchange.h"
+#include "protocol/exchange_length.h"
 #include "protocol/hex_text.h"
 #include "protocol/segment_list.h"
-#include "ui/busy_cursor.h"
+#include "ui/device_exchange.h"
 #include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <string>
 
 namespace {
 
@@ -22,6 +24,8 @@ bool SendsOneNumber(CommandProtocol protocol, CommandPayload payload) {
 
 void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int huntTries,
                                      bool purgePlain) {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;
@@ -40,11 +44,10 @@ void CVoiceCtlDlg::SendDeviceCommand(uint8_t code, CommandPayload payload, int h
     const DeviceCommand command{
         .code = code, .payload = payload, .huntTries = huntTries, .purgePlain = purgePlain};
     CommandExchange exchange;
-    {
-        const BusyCursor busy;
-        exchange = ExchangeCommand(protocol, static_cast<uint8_t>(m_nDevAddr), command,
-                                   m_strSegment.toStdString());
-    }
+    const auto address = static_cast<uint8_t>(m_nDevAddr);
+    const std::string segments = m_strSegment.toStdString();
+    RunDeviceExchange(this, ExchangeLengthFor(CommandMayTakeLong(protocol, command)),
+                      [&] { exchange = ExchangeCommand(protocol, address, command, segments); });
     m_strSend = QString::fromStdString(HexText(exchange.request));
     m_strReply = QString::fromStdString(HexText(exchange.reply));
     m_commandNote = CommandNote(protocol, command, !exchange.reply.empty());

@@ -8,8 +8,9 @@
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
+#include "protocol/exchange_length.h"
 #include "res/dialog_102.h"
-#include "ui/busy_cursor.h"
+#include "ui/device_exchange.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ constexpr int kReconnectGap = 4; // pixels between the status text and "重新�
 } // namespace
 
 void CVoiceCtlDlg::OnOpenPort() {
+    if (DeviceExchangeRunning())
+        return;
     CConnectDlg dialog(this);
     if (dialog.DoModal() != 1)
         return;
@@ -31,6 +34,8 @@ void CVoiceCtlDlg::OnOpenPort() {
 }
 
 void CVoiceCtlDlg::OnReconnect() {
+    if (DeviceExchangeRunning())
+        return;
     // A copy: the connection forgets where the adapter came back.
     if (const QString port = m_backPort; !port.isEmpty())
         ConnectPort(port);
@@ -47,11 +52,8 @@ void CVoiceCtlDlg::ConnectPort(const QString& port) {
     ShowAdapterBack({});
     m_portAdapter = network ? QString() : QString::fromStdString(PortAdapter(port.toStdString()));
     ScanResult result{};
-    {
-        const BusyCursor busy;
-        result =
-            ScanDeviceRate(network ? port.toStdString() : WindowsDevicePath(port.toStdString()));
-    }
+    const std::string path = network ? port.toStdString() : WindowsDevicePath(port.toStdString());
+    RunDeviceExchange(this, ExchangeLength::MayBeLong, [&] { result = ScanDeviceRate(path); });
     m_portName = port;
     m_portRate = result.rate;
     m_rateSetByServer = result.rateSetByServer;
@@ -82,6 +84,15 @@ void CVoiceCtlDlg::ConnectPort(const QString& port) {
     }
     UpdateStatus();
     Push();
+    if (result.ratesRefused)
+        ReportRatesRefused(port);
+}
+
+void CVoiceCtlDlg::ReportRatesRefused(const QString& port) {
+    const NetworkAddress address = ParseNetworkPortName(port.toStdString()).address;
+    ShowMessage(this, MessageKind::Failure,
+                tr("服务器 %1 不能设置波特率（不支持RFC 2217）：请使用 tcp:// 并在服务器上设置波特率")
+                    .arg(QString::fromStdString(NetworkEndpointText(address))));
 }
 
 void CVoiceCtlDlg::ReadUnitAddress() {
@@ -89,10 +100,8 @@ void CVoiceCtlDlg::ReadUnitAddress() {
     // address 0 as the settings dialogs do.
     ConfigBlock block;
     bool read = false;
-    {
-        const BusyCursor busy;
-        read = ReadConfig(block);
-    }
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()),
+                      [&] { read = ReadConfig(block); });
     if (PortLineLost()) {
         CloseLostLine();
         return;
@@ -167,10 +176,13 @@ void CVoiceCtlDlg::UpdateStatus() {
 }
 
 void CVoiceCtlDlg::OnClosePort() {
+    if (DeviceExchangeRunning())
+        return;
     // With no port open there is nothing to close, and the status stays as it was.
     if (!g_hPort)
         return;
-    ClosePort();
+    // A network port's close waits for the server to acknowledge the purge.
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()), [] { ClosePort(); });
     SetDisconnected();
 }
 
@@ -208,15 +220,19 @@ void CVoiceCtlDlg::WaitForLostAdapter() {
 }
 
 void CVoiceCtlDlg::OnPortAppeared(const QString& name, const QString& adapter) {
-    // During a commissioning run the port is the run's, and so are its adapters.
-    if (!m_commissioning.isNull())
+    // During a commissioning run the port is the run's, and so are its adapters. While an
+    // exchange runs, the port is the exchange's alone, and a port is open or being opened, so
+    // no lost adapter is waited for.
+    if (!m_commissioning.isNull() || DeviceExchangeRunning())
         return;
     if (!g_hPort && !m_lostAdapter.isEmpty() && adapter == m_lostAdapter)
         ShowAdapterBack(name);
 }
 
 void CVoiceCtlDlg::OnPortGone(const QString& name) {
-    if (!m_commissioning.isNull())
+    // An exchange running meanwhile finds a pulled adapter itself, and no reconnection is
+    // offered while one runs.
+    if (!m_commissioning.isNull() || DeviceExchangeRunning())
         return;
     if (name == m_backPort)
         ShowAdapterBack({});

@@ -16,6 +16,7 @@
 #include "res/strings.h"
 #include "settings/channel_set_dlg.h"
 #include "settings/unified_set_dlg.h"
+#include "ui/device_exchange.h"
 #include "ui/resource_text.h"
 #include "ui/template_combo.h"
 
@@ -120,6 +121,7 @@ void CVoiceCtlDlg::OnInitDialog() {
     connect(Edit(IDC_SEGMENT), &QLineEdit::returnPressed, m_btnPlay, &QPushButton::click);
     // The request shown is the tool's, not the operator's to edit; it can still be copied.
     Edit(IDC_SEND)->setReadOnly(true);
+    SetBusyLine(this, Text(IDC_STATUS));
     SetTabOrder({IDC_OPEN_PORT, IDC_CLOSE_PORT, IDC_UNIFIED_SET, IDC_CHANNEL_SET, IDC_SEGMENT,
                  IDC_PLAY,      IDC_LOOP_PLAY,  IDC_STOP_LOOP,   IDC_VOLUME_UP,   IDC_VOLUME_DOWN,
                  IDC_PREV,      IDC_NEXT,       IDC_PAUSE,       IDC_STOP,        IDC_485_ON,
@@ -242,6 +244,9 @@ CTrafficLogWnd* CVoiceCtlDlg::TrafficLog() {
 }
 
 void CVoiceCtlDlg::OnCommissioning() {
+    // The run's exchanges would meet the one that has the port.
+    if (DeviceExchangeRunning())
+        return;
     if (!m_commissioning.isNull()) {
         m_commissioning->raise();
         m_commissioning->activateWindow();
@@ -276,6 +281,8 @@ void CVoiceCtlDlg::OnChannelSettings() {
 
 void CVoiceCtlDlg::RunSettings(SettingsForm form, const std::optional<ConfigBlock>& read,
                                const std::optional<SettingsDialog::ProfileFile>& file) {
+    if (DeviceExchangeRunning())
+        return;
     bool openOtherForm = false;
     std::optional<ConfigBlock> otherRead;
     std::optional<SettingsDialog::ProfileFile> otherFile;

@@ -128,6 +128,8 @@ private:
     void ShowAdapterBack(const QString& name);
     // "无法连接 HOST:PORT: reason" for a network port that could not be opened.
     void ReportConnectFailure(const QString& port);
+    // Once per connection: an rfc2217:// server that set no rate keeps its own.
+    void ReportRatesRefused(const QString& port);
     void SetupButtonSkins();
 
     LinkState m_linkState = LinkState::NotConnected;

@@ -5,6 +5,7 @@
 #include "protocol/command_exchange.h"
 #include "protocol/device_scan.h"
 #include "protocol/hex_text.h"
+#include "protocol/modbus_rtu.h"
 #include "protocol/plain_frame.h"
 #include "protocol/reply_judgment.h"
 
@@ -22,13 +23,29 @@ bool ReplyBelongs(CommandProtocol protocol, const CommandExchange& exchange) {
     return IsShortReplyTo(exchange.request, exchange.reply);
 }
 
-std::string NoReplyMessage(const Invocation& invocation, const CommandExchange& exchange) {
+// True when `reply` holds a frame whose sum or CRC is right: the unit answered at this rate,
+// if not to this request (a late reply to another).
+bool CameAtTheRightRate(CommandProtocol protocol, const CommandExchange& exchange) {
+    const Bytes& reply = exchange.reply;
+    if (protocol == CommandProtocol::ModbusRtu) {
+        const ModbusReplyFault fault = CheckModbusReply(reply, exchange.request);
+        return !reply.empty() && fault != ModbusReplyFault::Short &&
+               fault != ModbusReplyFault::BadCrc;
+    }
+    return reply.size() == kShortReplySize && reply[0] == kStartByte &&
+           reply.back() == PlainFrameSum(reply.data(), static_cast<int>(reply.size() - 1));
+}
+
+std::string NoReplyMessage(const Invocation& invocation, const ChosenPort& port,
+                           CommandProtocol protocol, const CommandExchange& exchange) {
     std::string message = std::string("no valid reply to ") + invocation.command->name;
     if (PortLineLost())
         return message + ": the line was lost (hang-up or I/O error)";
     if (!exchange.reply.empty())
         message += ": " + HexLine(exchange.reply) + " is not the reply to this request";
-    return message + NoReplyAdvice(invocation, true);
+    else
+        message += NetworkNote(port);
+    return message + NoReplyAdvice(invocation, true, CameAtTheRightRate(protocol, exchange));
 }
 
 // Why bytes that came are no reply to the exchange's request, in the traffic log's words.
@@ -41,9 +58,9 @@ std::string ReplyFault(CommandProtocol protocol, const CommandExchange& exchange
 
 } // namespace
 
-std::string NoReplyAdvice(const Invocation& invocation, bool addressed) {
+std::string NoReplyAdvice(const Invocation& invocation, bool addressed, bool rateRight) {
     std::string advice;
-    if (invocation.rate)
+    if (invocation.rate && !rateRight)
         advice = "leave out --rate to scan for the unit's rate";
     if (addressed && invocation.addressGiven)
         advice += std::string(advice.empty() ? "" : "; ") + "check the unit's ID with config read";
@@ -56,10 +73,14 @@ int RunScan(const Invocation& invocation, const ChosenPort& port) {
     if (!rate)
         return exitStatus;
     // A rate that was given is opened without the scan's probe; `scan` asks all the same.
-    if (invocation.rate && ProbeDevice() != 1)
+    if (invocation.rate && ProbeDevice() != 1) {
+        if (PortLineLost())
+            return Fail(kExitNoReply, "the line of " + port.name +
+                                          " was lost during the probe (hang-up or I/O error)");
         return Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
-                                       std::to_string(*rate) + " bit/s" +
+                                       std::to_string(*rate) + " bit/s" + NetworkNote(port) +
                                        NoReplyAdvice(invocation, false));
+    }
     if (invocation.json)
         PrintJson({{"port", port.name}, {"rate", RateJson(*rate)}});
     else
@@ -81,7 +102,7 @@ CommandResult RunDeviceCommand(const Invocation& invocation, const ChosenPort& p
     CommandResult result;
     if (!done) {
         result.status = kExitNoReply;
-        result.error = NoReplyMessage(invocation, exchange);
+        result.error = NoReplyMessage(invocation, port, protocol, exchange);
     }
     // Bytes that came but are no reply to this request are shown as such, with the reason.
     const bool shown = !exchange.reply.empty();

@@ -15,5 +15,6 @@ int RunScan(const Invocation& invocation, const ChosenPort& port);
 CommandResult RunDeviceCommand(const Invocation& invocation, const ChosenPort& port, int rate);
 
 // What to try when no device or no valid reply answered, for the options that may be wrong:
-// " (leave out --rate to scan; ...)", or empty. `addressed`: the request went to --address.
-std::string NoReplyAdvice(const Invocation& invocation, bool addressed);
+// " (leave out --rate to scan; ...)", or empty. `addressed`: the request went to --address;
+// `rateRight`: what came shows the rate is right (a well-formed frame, if not this reply).
+std::string NoReplyAdvice(const Invocation& invocation, bool addressed, bool rateRight = false);

@@ -32,8 +32,9 @@ void WarnOfServerRate(const ConfigBlock& block) {
         return;
     const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
     Warn("the configuration sets " + (rate ? std::to_string(*rate) : std::string("another")) +
-         " bit/s, but a raw TCP server keeps its own rate: change the server's rate to match, "
-         "or the unit is out of reach after its power cycle");
+         " bit/s, but " +
+         (PortRatesRefused() ? "this server does not set rates" : "a raw TCP server keeps its own rate") +
+         ": change the server's rate to match, or the unit is out of reach after its power cycle");
 }
 
 } // namespace
@@ -120,11 +121,17 @@ CommandResult RunConfigWrite(const Invocation& invocation, const ChosenPort& por
     const bool verify = invocation.verify;
     WarnOfServerRate(block);
     ConfigBlock stored;
+    bool sent = false;
     switch (verify ? WriteConfigAndReadBack(block, stored)
-                   : (WriteConfig(block) ? ConfigWriteOutcome::Stored
-                                         : ConfigWriteOutcome::NotWritten)) {
+                   : (WriteConfig(block, &sent)      ? ConfigWriteOutcome::Stored
+                      : sent && PortLineLost() ? ConfigWriteOutcome::MaybeStored
+                                               : ConfigWriteOutcome::NotWritten)) {
     case ConfigWriteOutcome::Stored:
         break;
+    case ConfigWriteOutcome::MaybeStored:
+        return failed(kExitNoReply, "the configuration was sent, but the line was lost before "
+                                    "the unit's reply: the unit may have stored it (read it back "
+                                    "with config read once the line is back)");
     case ConfigWriteOutcome::NotWritten:
         return failed(kExitNoReply,
                       NoReply(invocation, "no valid reply to the configuration write"));

@@ -105,16 +105,9 @@ std::string PortNameError(const std::string& text) {
            ", a device path, rfc2217://HOST:PORT or tcp://HOST:PORT, not '" + text + "'";
 }
 
-// "COM1-COM29": the COM names there are.
-std::string ComNamesText() {
-    return "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
-}
-
 // What `ports` lists: COM1-COM29, and where names go further (Windows) the system's others.
 std::string PortsHelp() {
-    const std::string tried = "COM" + std::to_string(kFirstComPort) + "-COM" +
-                              std::to_string(kLastTriedComPort);
-    return "list " + tried +
+    return "list " + ComNamesUpTo(kLastTriedComPort) +
            (kLastComPort > kLastTriedComPort ? " and the system's other COM ports" : "") +
            " with their devices, and why a port cannot be opened";
 }
@@ -148,7 +141,7 @@ struct Parsed {
 
 void AddOptions(CLI::App& app, Parsed& parsed) {
     app.add_option("--port", parsed.invocation.port,
-                   ComNamesText() +
+                   ComNamesUpTo(kLastComPort) +
                        ", a device path, or a serial device server as "
                        "rfc2217://HOST:PORT or tcp://HOST:PORT (default: the only port that can "
                        "be opened)")

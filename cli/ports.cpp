@@ -143,14 +143,34 @@ std::optional<ChosenPort> ChoosePort(const std::string& requested, int& exitStat
     return std::nullopt;
 }
 
+std::string NoRfc2217Message(const ChosenPort& port) {
+    return "the server at " + NetworkEndpointText(ParseNetworkPortName(port.name).address) + " " +
+           kNoRfc2217Text;
+}
+
+std::string NetworkNote(const ChosenPort& port) {
+    return IsNetworkPortName(port.name)
+               ? "; over a network, lost or delayed packets may be the cause as well"
+               : std::string();
+}
+
 std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus) {
     if (rate) {
-        if (OpenPort(port.openPath.c_str(), *rate) == 1)
-            return rate;
-        CannotOpen(port, exitStatus);
-        return std::nullopt;
+        if (OpenPort(port.openPath.c_str(), *rate) != 1) {
+            CannotOpen(port, exitStatus);
+            return std::nullopt;
+        }
+        // A rate asked for that no server confirmed is never taken as set.
+        if (PortRatesRefused()) {
+            ClosePort();
+            exitStatus = Fail(kExitPort, NoRfc2217Message(port));
+            return std::nullopt;
+        }
+        return rate;
     }
     const ScanResult scan = ScanDeviceRate(port.openPath);
+    if (scan.ratesRefused)
+        Warn(NoRfc2217Message(port));
     switch (scan.outcome) {
     case ScanOutcome::Connected:
         return scan.rateSetByServer ? kRateSetByServer : scan.rate;
@@ -158,7 +178,8 @@ std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, 
         ClosePort();
         exitStatus = Fail(kExitNoDevice, "no device answered the probe on " + port.name + " at " +
                                              (scan.rateSetByServer ? "the rate set by the server"
-                                                                   : ScanRates() + " bit/s"));
+                                                                   : ScanRates() + " bit/s") +
+                                             NetworkNote(port));
         return std::nullopt;
     case ScanOutcome::LineLost:
         exitStatus = Fail(kExitNoReply, "the line of " + port.name +

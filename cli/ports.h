@@ -28,6 +28,13 @@ inline constexpr int kRateSetByServer = 0;
 // status set.
 std::optional<int> ConnectPort(const ChosenPort& port, std::optional<int> rate, int& exitStatus);
 
+// "the server at HOST:PORT does not set rates (no RFC 2217): ...", for an rfc2217:// port
+// whose server did not confirm a rate.
+std::string NoRfc2217Message(const ChosenPort& port);
+// What a failure over a network adds: that the network may be its cause; empty for a local
+// port.
+std::string NetworkNote(const ChosenPort& port);
+
 // The command `ports`: COM1-COM29 and the system's other COM ports (ComPortsToTry), each
 // with its device and state, as text or JSON.
 int ListPorts(bool json);

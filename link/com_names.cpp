@@ -35,6 +35,10 @@ std::string ComRangeText() {
     return "COM" + std::to_string(kFirstComPort) + " to COM" + std::to_string(kLastComPort);
 }
 
+std::string ComNamesUpTo(int last) {
+    return "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(last);
+}
+
 std::vector<int> ComPortsToTry() {
     std::vector<int> ports;
     for (int n = kFirstComPort; n <= kLastTriedComPort; ++n)

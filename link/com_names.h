@@ -28,6 +28,9 @@ std::string ComSearchText();
 // "COM1 to COM29" on Linux, "COM1 to COM256" on Windows: the names there are, for messages.
 std::string ComRangeText();
 
+// "COM1-COM29" for 29: the COM names up to COM`last`, for help and messages.
+std::string ComNamesUpTo(int last);
+
 // The number n of "COMn" (kFirstComPort..kLastComPort), or 0 when the name is no such port
 // ("COM03", "com3", "COM30" on Linux, "COM257").
 int ComPortNumber(std::string_view name);

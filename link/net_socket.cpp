@@ -2,7 +2,13 @@
 
 #include "net_socket.h"
 
+#include <algorithm>
 #include <utility>
+
+NetSocket::Times EstimatedTimes(std::chrono::microseconds roundTrip,
+                                std::chrono::microseconds minimumRetransmission) {
+    return {roundTrip, std::max(minimumRetransmission, 3 * roundTrip), false};
+}
 
 NetSocket::~NetSocket() {
     Close();

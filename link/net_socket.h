@@ -42,6 +42,17 @@ public:
     // is closed or reset.
     int Receive(std::vector<uint8_t>& into, Clock::time_point deadline);
 
+    // The system's own estimate of the connection's round trip and of the time after which
+    // it retransmits a lost segment. Where the system tells neither, `measured` is false
+    // and the retransmission is the platform's documented minimum (Linux 200 ms, Windows
+    // 300 ms) or three round trips, whichever is longer, of `fallbackRoundTrip`.
+    struct Times {
+        std::chrono::microseconds roundTrip{};
+        std::chrono::microseconds retransmission{};
+        bool measured = false;
+    };
+    Times MeasuredTimes(std::chrono::microseconds fallbackRoundTrip) const;
+
     // The address connected to, numeric: "127.0.0.1:4001", "[::1]:4001".
     const std::string& PeerText() const { return m_peer; }
     // The POSIX descriptor, or -1 on a platform without one.
@@ -54,3 +65,8 @@ private:
     intptr_t m_handle = kNone;
     std::string m_peer;
 };
+
+// The times of a connection whose system tells none: `roundTrip` as measured otherwise, and
+// the longer of `minimumRetransmission` and three round trips.
+NetSocket::Times EstimatedTimes(std::chrono::microseconds roundTrip,
+                                std::chrono::microseconds minimumRetransmission);

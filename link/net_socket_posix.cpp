@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <fcntl.h>
 #include <memory>
 #include <netdb.h>
@@ -19,6 +20,9 @@
 #include <utility>
 
 namespace {
+
+// Linux's TCP_RTO_MIN.
+constexpr std::chrono::microseconds kMinimumRetransmission{200'000};
 
 int MillisecondsLeft(NetSocket::Clock::time_point deadline) {
     const auto left =
@@ -71,9 +75,11 @@ int ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline, i
             return -1;
         }
     }
-    // Each frame is one send; it must leave at once, not wait for more.
+    // Each frame is one send; it must leave at once, not wait for more. What comes is
+    // acknowledged at once (see Receive).
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     return fd;
 }
 
@@ -83,6 +89,16 @@ void NetSocket::Close() {
     if (m_handle != kNone)
         close(static_cast<int>(m_handle));
     m_handle = kNone;
+}
+
+NetSocket::Times NetSocket::MeasuredTimes(std::chrono::microseconds fallbackRoundTrip) const {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(Fd(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_rttvar) || info.tcpi_rto == 0)
+        return EstimatedTimes(fallbackRoundTrip, kMinimumRetransmission);
+    return {std::chrono::microseconds(info.tcpi_rtt), std::chrono::microseconds(info.tcpi_rto),
+            true};
 }
 
 int NetSocket::Fd() const {
@@ -152,6 +168,12 @@ int NetSocket::Receive(std::vector<uint8_t>& into, Clock::time_point deadline) {
     for (;;) {
         const ssize_t count = recv(Fd(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (count > 0) {
+            // A server that sends a reply in two pieces without TCP_NODELAY (ser2net: an
+            // acknowledgement, then the data) holds the second until the first is
+            // acknowledged: a delayed acknowledgement would add 40 ms. Linux forgets the
+            // option as it goes, so it is set after each receive.
+            const int on = 1;
+            setsockopt(Fd(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
             into.insert(into.end(), chunk, chunk + count);
             return static_cast<int>(count);
         }

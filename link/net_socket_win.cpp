@@ -1,5 +1,11 @@
 // The network backend's connection on Winsock.
 
+// SIO_TCP_INFO is declared for Windows 10 1703 and later; on an older system the call fails
+// and the round trip is the connect's.
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000003 // NTDDI_WIN10_RS2
+#endif
+
 #include "net_socket.h"
 
 #include "network_name.h"
@@ -13,7 +19,12 @@
 #include <utility>
 #include <windows.h>
 
+#include <mstcpip.h>
+
 namespace {
+
+// Windows' minimum retransmission timeout.
+constexpr std::chrono::microseconds kMinimumRetransmission{300'000};
 
 int MillisecondsLeft(NetSocket::Clock::time_point deadline) {
     const auto left =
@@ -76,6 +87,13 @@ SOCKET ConnectOne(const addrinfo& address, NetSocket::Clock::time_point deadline
     // Each frame is one send; it must leave at once, not wait for more.
     const BOOL on = TRUE;
     setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    // What comes is acknowledged at once: a server that sends a reply in two pieces without
+    // TCP_NODELAY holds the second until the first is acknowledged (ignored where the
+    // system does not offer it).
+    TCP_ACK_FREQUENCY_PARAMETERS everySegment{1};
+    DWORD returned = 0;
+    WSAIoctl(handle, SIO_TCP_SET_ACK_FREQUENCY, &everySegment, sizeof everySegment, nullptr, 0,
+             &returned, nullptr, nullptr);
     return handle;
 }
 
@@ -85,6 +103,22 @@ void NetSocket::Close() {
     if (m_handle != kNone)
         closesocket(static_cast<SOCKET>(m_handle));
     m_handle = kNone;
+}
+
+NetSocket::Times NetSocket::MeasuredTimes(std::chrono::microseconds fallbackRoundTrip) const {
+    // SIO_TCP_INFO (Windows 10 1703 and later) tells the round trip but not the
+    // retransmission timeout: that is estimated from it.
+    DWORD version = 0;
+    TCP_INFO_v0 info{};
+    DWORD size = 0;
+    if (WSAIoctl(static_cast<SOCKET>(m_handle), SIO_TCP_INFO, &version, sizeof version, &info,
+                 sizeof info, &size, nullptr, nullptr) != 0 ||
+        size < sizeof info)
+        return EstimatedTimes(fallbackRoundTrip, kMinimumRetransmission);
+    NetSocket::Times times =
+        EstimatedTimes(std::chrono::microseconds(info.RttUs), kMinimumRetransmission);
+    times.measured = true;
+    return times;
 }
 
 int NetSocket::Fd() const {

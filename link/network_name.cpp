@@ -42,6 +42,25 @@ bool Ipv6Char(unsigned char c) {
     return std::isxdigit(c) || c == ':' || c == '.';
 }
 
+// An interface name or number after '%' (a link-local address's zone: "fe80::1%eth0").
+bool ZoneChar(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+}
+
+constexpr std::size_t kLongestZone = 64;
+
+// "fe80::1" or "fe80::1%eth0": address characters, then at most one zone.
+bool Ipv6Host(std::string_view host) {
+    const std::size_t percent = host.find('%');
+    const std::string_view address = host.substr(0, percent);
+    if (address.find(':') == std::string_view::npos || !AllOf(address, Ipv6Char))
+        return false;
+    if (percent == std::string_view::npos)
+        return true;
+    const std::string_view zone = host.substr(percent + 1);
+    return !zone.empty() && zone.size() <= kLongestZone && AllOf(zone, ZoneChar);
+}
+
 // The port number of decimal text, 0 when it is no port.
 uint16_t PortNumber(std::string_view text) {
     if (text.empty() || text.size() > 5 ||
@@ -76,7 +95,7 @@ NetworkNameParse ParseNetworkPortName(std::string_view name) {
         host = rest.substr(1, close - 1);
         if (host.empty())
             return Failed(NetworkNameError::NoHost);
-        if (!AllOf(host, Ipv6Char) || host.find(':') == std::string_view::npos)
+        if (!Ipv6Host(host))
             return Failed(NetworkNameError::BadHost);
         rest.remove_prefix(close + 1);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Port names of serial device servers: "rfc2217://HOST:PORT" and "tcp://HOST:PORT", the host
-// a name, an IPv4 address or an IPv6 address in brackets ("tcp://[::1]:4001").
+// a name, an IPv4 address or an IPv6 address in brackets ("tcp://[::1]:4001"), a link-local
+// one with its zone ("tcp://[fe80::1%eth0]:4001").
 
 #include <cstdint>
 #include <string>
@@ -42,3 +43,8 @@ const char* NetworkNameErrorText(NetworkNameError error);
 
 // "HOST:PORT", the IPv6 host in brackets, for messages and the traffic log.
 std::string NetworkEndpointText(const NetworkAddress& address);
+
+// What is said, once, of an rfc2217:// port whose server does not confirm the rates it is
+// asked for, after "the server at HOST:PORT ".
+inline constexpr const char* kNoRfc2217Text =
+    "does not set rates (no RFC 2217): use tcp:// and set the rate on the server";

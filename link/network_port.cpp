@@ -20,61 +20,106 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
-// How long a server may take to acknowledge a COM-PORT-OPTION command beyond the round trip.
-constexpr milliseconds kAcknowledgementBound{500};
 // A raw TCP server that refuses a second client closes the connection at once.
 constexpr milliseconds kRefusalWait{50};
 // How long a refusing server is tried again, and the pause between tries.
 constexpr milliseconds kRefusalRetries{300};
 constexpr milliseconds kRefusalRetryPause{20};
 
-std::string RoundTripText(microseconds roundTrip) {
+std::string MillisecondsText(microseconds time) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(roundTrip.count()) / 1000.0);
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(time.count()) / 1000.0);
     return text;
+}
+
+microseconds Since(Clock::time_point start) {
+    return std::chrono::duration_cast<microseconds>(Clock::now() - start);
+}
+
+// What became of COM-PORT-OPTION commands sent to the server.
+enum class Confirmation {
+    Confirmed, // each acknowledged, the rate with the rate asked for
+    Refused,   // the server does not do COM-PORT-OPTION (DONT, WONT)
+    WrongRate, // it acknowledged another rate
+    Missing,   // no acknowledgement within its bound
+    Lost,      // the connection is gone
+};
+
+const char* ConfirmationText(Confirmation confirmation) {
+    switch (confirmation) {
+    case Confirmation::Refused:
+        return "it refuses COM-PORT-OPTION";
+    case Confirmation::WrongRate:
+        return "it acknowledged another rate";
+    case Confirmation::Missing:
+        return "no acknowledgement";
+    case Confirmation::Confirmed:
+    case Confirmation::Lost:
+        break;
+    }
+    return "";
 }
 
 class NetworkPort final : public PortBackend {
 public:
     NetworkPort(NetSocket socket, NetworkProtocol protocol, int baud)
-        : m_socket(std::move(socket)), m_telnet(protocol == NetworkProtocol::Rfc2217),
-          m_baud(baud) {}
+        : m_socket(std::move(socket)), m_namedRfc2217(protocol == NetworkProtocol::Rfc2217),
+          m_telnet(m_namedRfc2217), m_setsRates(m_namedRfc2217), m_baud(baud) {}
 
-    // RFC 2217: the greeting, the rate and 8-N-1, each acknowledged within its bound; the
-    // rate's acknowledgement gives the round trip. Raw TCP: the connect's handshake gave it.
+    // The round trip, as the system measured it at connect (the connect's own time where
+    // it does not tell), and the retransmission timeout. RFC 2217: the server opens the
+    // telnet negotiation; nothing is sent before it has, so that a raw server's line never
+    // carries it. Then the greeting, the rate and 8-N-1 go in one piece, the first answer
+    // gives the round trip through the server, and each acknowledgement is checked.
+    // Raw TCP: a server that refuses closes the connection at once.
     // 1 ready, 0 when the server closed the connection (at once: another client holds it).
     int Prepare(microseconds connectTime) {
-        if (!m_telnet) {
-            m_roundTrip = connectTime;
-            // What comes meanwhile stays for the open's purge, which reports it.
-            const Clock::time_point deadline = Clock::now() + kRefusalWait;
-            while (Clock::now() < deadline)
-                if (ReceiveMore(deadline) < 0)
-                    return 0;
-            return 1;
+        const NetSocket::Times times = m_socket.MeasuredTimes(connectTime);
+        m_roundTrip = times.roundTrip;
+        m_retransmission = std::min<microseconds>(times.retransmission, kLongestRetransmission);
+        if (!m_telnet)
+            return AwaitRefusal();
+        // The server's first bytes take a round trip, and a lost segment one retransmission.
+        const Clock::time_point greetingDeadline =
+            Clock::now() + kLongestRoundTrip + m_retransmission;
+        while (!m_receiver.HeardTelnet() && m_data.empty() && Clock::now() < greetingDeadline)
+            if (ReceiveMore(greetingDeadline) < 0)
+                return 0;
+        if (!m_receiver.HeardTelnet()) {
+            // Silent, or data at once: no telnet server. Its bytes stay for the open's purge.
+            BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
+                                     : "it sent data, not telnet");
+            return AwaitRefusal();
         }
         std::vector<uint8_t> request = m_receiver.Greeting();
         const std::vector<uint8_t> rate = EncodeSetBaudRate(static_cast<uint32_t>(m_baud));
         const std::vector<uint8_t> line = EncodeLineSettings();
         request.insert(request.end(), rate.begin(), rate.end());
         request.insert(request.end(), line.begin(), line.end());
-        const Clock::time_point start = Clock::now();
+        const Clock::time_point sent = Clock::now();
+        m_timeAnswerFrom = sent;
         if (SendRaw(request) < 0)
             return 0;
-        const int acknowledged =
-            AwaitReplies({ComPortCommand::SetBaudRate, ComPortCommand::SetDataSize,
-                          ComPortCommand::SetParity, ComPortCommand::SetStopSize},
-                         start + 2 * connectTime + kAcknowledgementBound, &start);
-        if (acknowledged < 0)
+        const Confirmation confirmation =
+            AwaitConfirmation({ComPortCommand::SetBaudRate, ComPortCommand::SetDataSize,
+                               ComPortCommand::SetParity, ComPortCommand::SetStopSize},
+                              static_cast<uint32_t>(m_baud), sent + AcknowledgementBound());
+        if (confirmation == Confirmation::Lost)
             return 0;
-        if (m_roundTrip == microseconds::zero())
-            m_roundTrip = connectTime; // a server that acknowledged nothing: the handshake's
+        m_timeAnswerFrom.reset(); // without any answer, the system's round trip stays
+        if (confirmation != Confirmation::Confirmed) {
+            m_setsRates = false;
+            m_notSetWhy = ConfirmationText(confirmation);
+        }
         return 1;
     }
 
     std::string Description() const {
-        std::string text = m_socket.PeerText() + ", round trip " + RoundTripText(m_roundTrip);
-        if (!m_telnet)
+        std::string text = m_socket.PeerText() + ", round trip " + MillisecondsText(m_roundTrip) +
+                           ", retransmission " + MillisecondsText(m_retransmission);
+        if (RatesRefused())
+            text += ", the server " + std::string(kNoRfc2217Text) + " (" + m_notSetWhy + ")";
+        else if (!m_setsRates)
             text += ", rate set by the server";
         return text;
     }
@@ -131,15 +176,17 @@ public:
     }
 
     void Purge(std::vector<uint8_t>* dropped) override {
-        // What arrived here, then the server's own queues: its acknowledgement comes after
-        // every byte it sent before it, so what comes until then is discarded too.
-        if (m_telnet) {
+        // What arrived here, then the server's own queues. Its acknowledgement comes after
+        // every byte it sent before it, so what comes until then is discarded as it comes:
+        // the request that follows need not wait for it.
+        ReceiveWhatIsHere();
+        if (m_setsRates) {
             const uint8_t both = kPurgeBoth;
-            if (SendRaw(EncodeComPortCommand(ComPortCommand::PurgeData, std::span(&both, 1))) >= 0)
-                AwaitReplies({ComPortCommand::PurgeData}, Clock::now() + AcknowledgementBound(),
-                             nullptr);
-        } else {
-            ReceiveWhatIsHere();
+            if (SendRaw(EncodeComPortCommand(ComPortCommand::PurgeData, std::span(&both, 1))) >=
+                0) {
+                ++m_purgesPending;
+                m_purgeDeadline = Clock::now() + AcknowledgementBound();
+            }
         }
         if (dropped != nullptr)
             dropped->insert(dropped->end(), m_data.begin(), m_data.end());
@@ -153,30 +200,43 @@ public:
     }
 
     int ChangeRate(int baud, std::string& note) override {
-        if (!m_telnet)
+        if (!m_setsRates)
             return 0;
         const Clock::time_point start = Clock::now();
         if (SendRaw(EncodeSetBaudRate(static_cast<uint32_t>(baud))) < 0)
             return -1;
-        const int acknowledged =
-            AwaitReplies({ComPortCommand::SetBaudRate}, start + AcknowledgementBound(), nullptr);
-        if (acknowledged < 0)
+        const Confirmation confirmation = AwaitConfirmation(
+            {ComPortCommand::SetBaudRate}, static_cast<uint32_t>(baud),
+            start + AcknowledgementBound());
+        if (confirmation == Confirmation::Lost)
             return -1;
+        if (confirmation != Confirmation::Confirmed) {
+            // The rate the line runs at is the server's from here on.
+            m_setsRates = false;
+            m_notSetWhy = ConfirmationText(confirmation);
+            note = m_socket.PeerText() + ", the server " + kNoRfc2217Text + " (" + m_notSetWhy +
+                   ")";
+            return 1;
+        }
         m_baud = baud;
-        note = m_socket.PeerText() + ", rate set by RFC 2217 " +
-               (acknowledged == 1 ? "in " + RoundTripText(std::chrono::duration_cast<microseconds>(
-                                                Clock::now() - start))
-                                  : std::string("without acknowledgement"));
+        note = m_socket.PeerText() + ", rate set by RFC 2217 in " + MillisecondsText(Since(start));
         return 1;
     }
 
-    bool RateSetByServer() const override { return !m_telnet; }
+    bool RateSetByServer() const override { return !m_setsRates; }
+    bool RatesRefused() const override { return m_namedRfc2217 && !m_setsRates; }
 
-    // What a reply takes beyond the serial line: the round trip and the server's packing.
+    // What a reply takes beyond the serial line: the round trip, one retransmission of a
+    // lost segment, and the server's packing; each within its bound.
     Clock::duration ExtraReplyTime() const override {
-        return m_roundTrip + std::max<microseconds>(std::chrono::duration_cast<microseconds>(
-                                                        LineTime(kPackingCharacters)),
-                                                    kShortestPackingAllowance);
+        return ExtraEchoTime() + m_retransmission;
+    }
+
+    Clock::duration ExtraEchoTime() const override {
+        return std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
+               std::max<microseconds>(
+                   std::chrono::duration_cast<microseconds>(LineTime(kPackingCharacters)),
+                   kShortestPackingAllowance);
     }
 
 private:
@@ -185,7 +245,30 @@ private:
                             std::max(m_baud, 1));
     }
 
-    Clock::duration AcknowledgementBound() const { return 2 * m_roundTrip + kAcknowledgementBound; }
+    // How long an acknowledgement may take: the round trip, a retransmission, the server's
+    // own time; within the bounds of each.
+    Clock::duration AcknowledgementBound() const {
+        return std::min<microseconds>(m_roundTrip, kLongestRoundTrip) + m_retransmission +
+               kServerActionTime;
+    }
+
+    // An rfc2217:// server that sets no rates: nothing of RFC 2217 is sent to it any more;
+    // a server that opened no telnet negotiation is sent its data as they are.
+    void BecomeRaw(const char* why) {
+        m_telnet = false;
+        m_setsRates = false;
+        m_notSetWhy = why;
+    }
+
+    // A raw server that refuses a second client closes the connection at once. What comes
+    // meanwhile stays for the open's purge, which reports it. 1 ready, 0 refused.
+    int AwaitRefusal() {
+        const Clock::time_point deadline = Clock::now() + kRefusalWait;
+        while (Clock::now() < deadline)
+            if (ReceiveMore(deadline) < 0)
+                return 0;
+        return 1;
+    }
 
     // How many of `bytes` the first `wireBytes` of their telnet form carry whole.
     int DataBytesIn(const uint8_t* bytes, int n, int wireBytes) const {
@@ -218,53 +301,81 @@ private:
         const int got = m_socket.Receive(wire, deadline);
         if (got <= 0)
             return got;
+        if (m_timeAnswerFrom) {
+            // The first answer to what was sent: the round trip through the server.
+            m_roundTrip = Since(*m_timeAnswerFrom);
+            m_timeAnswerFrom.reset();
+        }
         if (!m_telnet) {
             m_data.insert(m_data.end(), wire.begin(), wire.end());
             return got;
         }
-        m_receiver.Receive(wire, m_data);
+        std::vector<uint8_t> data;
+        m_receiver.Receive(wire, data);
         const std::vector<uint8_t> answers = m_receiver.TakeAnswers();
         if (!answers.empty() && SendRaw(answers) < 0)
             return -1;
-        for (const ComPortReply& reply : m_receiver.TakeComPortReplies())
-            m_replies.push_back(reply.command);
+        // Data before a purge's acknowledgement were sent before the server purged.
+        std::size_t keepFrom = 0;
+        if (m_purgesPending > 0 && Clock::now() >= m_purgeDeadline)
+            m_purgesPending = 0; // a server that does not acknowledge purges is not waited for
+        for (ComPortReply& reply : m_receiver.TakeComPortReplies()) {
+            if (m_purgesPending > 0 &&
+                reply.command == static_cast<uint8_t>(ComPortCommand::PurgeData) +
+                                     kServerReplyOffset) {
+                --m_purgesPending;
+                keepFrom = reply.dataBefore;
+                continue;
+            }
+            m_replies.push_back(std::move(reply));
+        }
+        if (m_purgesPending > 0)
+            keepFrom = data.size();
+        m_data.insert(m_data.end(), data.begin() + static_cast<std::ptrdiff_t>(keepFrom),
+                      data.end());
         return got;
     }
 
-    // Waits for the server's reply to each of `commands` until `deadline`: 1 when all came, 0
-    // when the bound passed first (a server that does not answer one is not waited for
-    // longer), -1 when the connection is gone. With `rateSentAt`, the rate's acknowledgement
-    // sets the round trip.
-    int AwaitReplies(std::vector<ComPortCommand> commands, Clock::time_point deadline,
-                     const Clock::time_point* rateSentAt) {
+    // Waits until `deadline` for the server's acknowledgement of each of `commands`, a
+    // SET-BAUDRATE one carrying `rate`.
+    Confirmation AwaitConfirmation(std::vector<ComPortCommand> commands, uint32_t rate,
+                                   Clock::time_point deadline) {
         for (;;) {
-            for (const uint8_t reply : std::exchange(m_replies, {})) {
+            for (const ComPortReply& reply : std::exchange(m_replies, {})) {
                 const auto found = std::ranges::find_if(commands, [&](ComPortCommand command) {
-                    return static_cast<uint8_t>(command) + kServerReplyOffset == reply;
+                    return static_cast<uint8_t>(command) + kServerReplyOffset == reply.command;
                 });
                 if (found == commands.end())
                     continue;
-                if (rateSentAt != nullptr && *found == ComPortCommand::SetBaudRate)
-                    m_roundTrip =
-                        std::chrono::duration_cast<microseconds>(Clock::now() - *rateSentAt);
+                if (*found == ComPortCommand::SetBaudRate && DecodeBaudRate(reply.value) != rate)
+                    return Confirmation::WrongRate;
                 commands.erase(found);
             }
             if (commands.empty())
-                return 1;
-            if (m_receiver.ComPortRefused() || Clock::now() >= deadline)
-                return 0;
+                return Confirmation::Confirmed;
+            if (m_receiver.ComPortRefused())
+                return Confirmation::Refused;
+            if (Clock::now() >= deadline)
+                return Confirmation::Missing;
             if (ReceiveMore(deadline) < 0)
-                return -1;
+                return Confirmation::Lost;
         }
     }
 
     NetSocket m_socket;
-    bool m_telnet;
+    bool m_namedRfc2217; // the port's name asks for RFC 2217
+    bool m_telnet;       // the server speaks telnet: 0xFF doubled, negotiation answered
+    bool m_setsRates;    // it confirmed the rates asked for (RFC 2217)
+    const char* m_notSetWhy = "";
     int m_baud;
     TelnetReceiver m_receiver;
-    std::vector<uint8_t> m_data;    // received data not yet read
-    std::vector<uint8_t> m_replies; // COM-PORT-OPTION replies not yet awaited, by code
+    std::vector<uint8_t> m_data;         // received data not yet read
+    std::vector<ComPortReply> m_replies; // COM-PORT-OPTION replies not yet awaited
+    int m_purgesPending = 0;             // purges sent whose acknowledgement has not come
+    Clock::time_point m_purgeDeadline{};
+    std::optional<Clock::time_point> m_timeAnswerFrom; // the round trip is timed from here
     microseconds m_roundTrip{};
+    microseconds m_retransmission{};
 };
 
 // Name resolution takes no time-out: the connect runs on a thread of its own, and one not
@@ -306,10 +417,8 @@ std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, i
         const Clock::time_point attempt = Clock::now();
         NetSocket socket = ConnectWithin(address, start + kConnectTimeOut, error);
         if (socket) {
-            const auto connectTime =
-                std::chrono::duration_cast<microseconds>(Clock::now() - attempt);
             auto port = std::make_unique<NetworkPort>(std::move(socket), address.protocol, baud);
-            if (port->Prepare(connectTime) == 1) {
+            if (port->Prepare(Since(attempt)) == 1) {
                 device = port->Description();
                 return port;
             }

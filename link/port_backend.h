@@ -51,8 +51,14 @@ public:
     }
     // True when the rate is not the port's to set (a raw TCP server keeps its own).
     virtual bool RateSetByServer() const { return false; }
+    // True when the port was named as one that sets rates (RFC 2217) and its server did not
+    // confirm one: the rate is then the server's (RateSetByServer).
+    virtual bool RatesRefused() const { return false; }
     // How much longer than on a local line a reply takes to come (a network's round trip).
     virtual LineClock::duration ExtraReplyTime() const { return {}; }
+    // How much later than on a local line the line's echo of a request comes back, when no
+    // segment is lost (a network's round trip and the server's packing).
+    virtual LineClock::duration ExtraEchoTime() const { return {}; }
 };
 
 // The error of a device that is a terminal of the system itself (the controlling terminal, a

@@ -12,8 +12,9 @@
 
 namespace {
 
-// While ORVANTIS_PORT_DIR names a folder that is not there (yet), it is looked for this often.
-constexpr std::chrono::milliseconds kMissingFolderPoll{2000};
+// While a change could go untold (ORVANTIS_PORT_DIR names a folder that is not there yet, or
+// the system refused a monitor or a watch), the ports are listed this often.
+constexpr std::chrono::milliseconds kUntoldPoll{2000};
 
 constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -81,8 +82,10 @@ int PortNoticeSource::Handle() const {
 void PortNoticeSource::SetNotify(std::function<void()>) {}
 
 std::chrono::milliseconds PortNoticeSource::PollInterval() const {
-    return m_state->inotify && m_state->watch < 0 ? kMissingFolderPoll
-                                                  : std::chrono::milliseconds{};
+    const bool folderUnwatched = !m_state->folder.empty() && m_state->watch < 0;
+    return !m_state->epoll || m_state->monitor == nullptr || folderUnwatched
+               ? kUntoldPoll
+               : std::chrono::milliseconds{};
 }
 
 void PortNoticeSource::Drain() {
@@ -96,8 +99,13 @@ void PortNoticeSource::Drain() {
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= size;) {
                 inotify_event event{};
                 std::memcpy(&event, events.data() + at, sizeof event);
-                // The folder removed or moved away: its watch has ended.
-                if (event.mask & IN_IGNORED)
+                // The folder moved away: its watch would follow it, not the name.
+                if (event.wd == m_state->watch && (event.mask & IN_MOVE_SELF) != 0) {
+                    inotify_rm_watch(m_state->inotify.Fd(), m_state->watch);
+                    m_state->watch = -1;
+                }
+                // The folder removed: its watch has ended.
+                if (event.wd == m_state->watch && (event.mask & IN_IGNORED) != 0)
                     m_state->watch = -1;
                 at += static_cast<ssize_t>(sizeof event + event.len);
             }

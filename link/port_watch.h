@@ -67,8 +67,8 @@ public:
     void SetNotify(std::function<void()> notify);
     // How often TakeEvents should also be called without a notice, because the system may
     // not tell of every change (Windows drivers without the COM port interface, Wine; an
-    // ORVANTIS_PORT_DIR folder that is not there yet); zero when the notices are enough. It
-    // may change with each TakeEvents.
+    // ORVANTIS_PORT_DIR folder that is not there yet; a monitor or watch the system refused);
+    // zero when the notices are enough. It may change with each TakeEvents.
     std::chrono::milliseconds PollInterval() const;
 
     // What changed since the last call, or since the watcher was made: reads the system's

@@ -39,8 +39,7 @@ std::string ComDevicePath(int n) {
 }
 
 std::string ComSearchText() {
-    const std::string names =
-        "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
+    const std::string names = ComNamesUpTo(kLastComPort);
     if (const char* dir = std::getenv("ORVANTIS_PORT_DIR"); dir != nullptr)
         return names + " in " + dir;
     std::string text;

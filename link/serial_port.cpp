@@ -31,7 +31,7 @@ namespace {
 
 using Clock = LineClock;
 
-int g_portRate = 0;     // bit/s of the open port
+int g_portRate = 0;     // bit/s of the open port; 0 when the server sets it
 std::string g_portPath; // as OpenPort was given it
 std::string g_portDevice;
 bool g_lineLost = false; // a transfer on the open port failed: hang-up or I/O error
@@ -226,7 +226,7 @@ bool WatchWhileLeaving(int n, Clock::time_point deadline) {
 
 // Sends `request` with its last byte changed, which fails its check so that no unit answers
 // it, and learns whether the line echoes from whether it comes back within its line time
-// and kEchoTestWindow. False when the line was lost.
+// and kEchoTestWindow (and a network port's round trip). False when the line was lost.
 bool TestEcho(std::span<const uint8_t> request) {
     std::vector<uint8_t> frame(request.begin(), request.end());
     frame.back() ^= 0xFF;
@@ -240,9 +240,12 @@ bool TestEcho(std::span<const uint8_t> request) {
     if (written == n) {
         lost = !WatchWhileLeaving(n, TransferEnd(start, n));
         std::vector<uint8_t> seen;
-        while (!lost && !line.EchoCame() && NowOnLine() < line.NominalEnd() + kEchoTestWindow) {
+        // Behind a network the echo comes a round trip later.
+        const Clock::time_point until =
+            line.NominalEnd() + kEchoTestWindow + Backend().ExtraEchoTime();
+        while (!lost && !line.EchoCame() && NowOnLine() < until) {
             seen.clear();
-            lost = Backend().AwaitInput(seen, line.NominalEnd() + kEchoTestWindow) < 0;
+            lost = Backend().AwaitInput(seen, until) < 0;
             if (!seen.empty())
                 line.Seen(seen, NowOnLine());
         }
@@ -335,10 +338,14 @@ int OpenPort(const char* path, int baud) {
         return 0;
     std::string device;
     int error = 0;
+    int rate = baud; // as the link and the traffic log know it
     std::unique_ptr<PortBackend> port;
     if (IsNetworkPortName(path)) {
         const NetworkNameParse name = ParseNetworkPortName(path);
         device = NetworkEndpointText(name.address);
+        // A raw TCP server's rate is its own, whatever the caller asked for.
+        if (name.address.protocol == NetworkProtocol::RawTcp)
+            rate = 0;
         if (name.error == NetworkNameError::None)
             port = OpenNetworkBackend(name.address, baud, error, device);
         else
@@ -348,16 +355,18 @@ int OpenPort(const char* path, int baud) {
         port = OpenSerialBackend(device, baud, error);
     }
     if (port == nullptr)
-        return OpenFailed(path, device, baud, error);
+        return OpenFailed(path, device, rate, error);
     // A raw TCP server's rate is its own: the link cannot time the line by it.
-    g_hPort.m_line = std::make_unique<LineState>(port->RateSetByServer() ? 0 : baud);
+    if (port->RateSetByServer())
+        rate = 0;
+    g_hPort.m_line = std::make_unique<LineState>(rate);
     g_hPort.m_backend = std::move(port);
     g_openError = 0;
-    g_portRate = baud;
+    g_portRate = rate;
     g_portPath = path;
     g_portDevice = std::move(device);
     if (g_observer != nullptr)
-        g_observer->PortOpened(g_portPath, g_portDevice, baud);
+        g_observer->PortOpened(g_portPath, g_portDevice, rate);
     DiscardQueues();
     return 1;
 }
@@ -496,6 +505,9 @@ int ChangePortRate(int baud) {
     }
     if (changed == 0)
         return 0;
+    // A server that did not confirm the rate keeps its own from here on.
+    if (Backend().RateSetByServer())
+        baud = 0;
     g_portRate = baud;
     // As a reopen does: an answer at the old rate comes garbled, if at all.
     Line().ChangeBaud(baud);
@@ -507,6 +519,10 @@ int ChangePortRate(int baud) {
 
 bool PortRateSetByServer() {
     return g_hPort && g_hPort.m_backend->RateSetByServer();
+}
+
+bool PortRatesRefused() {
+    return g_hPort && g_hPort.m_backend->RatesRefused();
 }
 
 int LastOpenError() {

@@ -78,7 +78,7 @@ int ReadPort(uint8_t* buffer, int n);
 bool PortEchoKnown();
 // Sends the n bytes of `request` with the last one changed, which fails the check of either
 // protocol so that no unit answers it, and learns from whether it comes back within its line
-// time and 40 ms whether the line echoes. Before an exchange whose reply may repeat its
+// time and 40 ms (behind a network, and its round trip) whether the line echoes. Before an exchange whose reply may repeat its
 // request, on a line whose echo is not known. 1 when learned, -1 when the line was lost
 // (or no port is open).
 int TestPortEcho(const uint8_t* request, int n);
@@ -113,12 +113,16 @@ void PauseLine(std::chrono::milliseconds duration);
 
 // Sets the open port to `baud` without closing it, where its kind allows (an RFC 2217
 // server), and as an open does discards both queues and forgets KeepPortQuiet's request:
-// 1 when done, 0 when the port must be opened anew for another rate (a local port, raw
+// 1 when done (or when the server did not confirm it: PortRateSetByServer then tells), 0 when the port must be opened anew for another rate (a local port, raw
 // TCP), -1 when the line was lost.
 int ChangePortRate(int baud);
 
-// True when the open port's rate is the server's (raw TCP): no rate can be set or scanned.
+// True when the open port's rate is the server's (raw TCP, or an rfc2217:// server that did
+// not confirm a rate): no rate can be set or scanned.
 bool PortRateSetByServer();
+// True when the open port was named rfc2217:// and its server did not confirm the rate asked
+// for (network_name.h's kNoRfc2217Text says what to do).
+bool PortRatesRefused();
 
 // The error of the last OpenPort that failed (the observer's `error`), 0 after one that
 // succeeded.

@@ -77,6 +77,7 @@ std::vector<uint8_t> TelnetReceiver::Greeting() const {
 }
 
 void TelnetReceiver::Receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& data) {
+    const std::size_t dataAtStart = data.size();
     for (const uint8_t byte : bytes) {
         switch (m_state) {
         case State::Data:
@@ -90,9 +91,11 @@ void TelnetReceiver::Receive(std::span<const uint8_t> bytes, std::vector<uint8_t
                 data.push_back(kIac);
                 m_state = State::Data;
             } else if (byte >= kWill) {
+                m_heardTelnet = true;
                 m_verb = byte;
                 m_state = State::Verb;
             } else if (byte == kSb) {
+                m_heardTelnet = true;
                 m_sub.clear();
                 m_state = State::Sub;
             } else {
@@ -114,10 +117,19 @@ void TelnetReceiver::Receive(std::span<const uint8_t> bytes, std::vector<uint8_t
                 if (m_sub.size() < kLongestSubnegotiation)
                     m_sub.push_back(kIac);
                 m_state = State::Sub;
-            } else {
-                // IAC SE ends it; any other command inside is a broken one, ended likewise.
-                EndSubnegotiation();
+            } else if (byte == kSe) {
+                EndSubnegotiation(data.size() - dataAtStart);
                 m_state = State::Data;
+            } else if (byte == kSb) {
+                // The one before was never ended: dropped, and this one is read whole, so
+                // that none of its bytes passes for data.
+                m_sub.clear();
+                m_state = State::Sub;
+            } else if (byte >= kWill) {
+                m_verb = byte; // a broken one is dropped; the negotiation is done
+                m_state = State::Verb;
+            } else {
+                m_state = State::Data; // a broken one, dropped
             }
             break;
         }
@@ -155,10 +167,11 @@ void TelnetReceiver::Negotiate(uint8_t verb, uint8_t option) {
     }
 }
 
-void TelnetReceiver::EndSubnegotiation() {
+void TelnetReceiver::EndSubnegotiation(std::size_t dataBefore) {
     if (m_sub.size() < 2 || m_sub[0] != kComPortOption)
         return;
-    m_replies.push_back({m_sub[1], std::vector<uint8_t>(m_sub.begin() + 2, m_sub.end())});
+    m_replies.push_back(
+        {m_sub[1], std::vector<uint8_t>(m_sub.begin() + 2, m_sub.end()), dataBefore});
 }
 
 std::vector<uint8_t> TelnetReceiver::TakeAnswers() {

@@ -40,6 +40,9 @@ inline constexpr uint8_t kPurgeBoth = 3; // the server's receive and transmit bu
 struct ComPortReply {
     uint8_t command = 0;
     std::vector<uint8_t> value;
+    // How many data bytes the Receive call that ended it had appended to its `data` by then:
+    // what came before the reply and what after.
+    std::size_t dataBefore = 0;
 };
 
 // `data` with every 0xFF doubled, appended to `out`.
@@ -77,6 +80,8 @@ public:
     bool ComPortAgreed() const { return m_local[kComPortSlot] == Side::Yes; }
     // True once the server refused it (DONT, or WONT to a request).
     bool ComPortRefused() const { return m_local[kComPortSlot] == Side::No; }
+    // True once a negotiation or subnegotiation came from the server: it speaks telnet.
+    bool HeardTelnet() const { return m_heardTelnet; }
 
 private:
     enum class Side : uint8_t { No, WantYes, Yes };
@@ -86,12 +91,13 @@ private:
     static constexpr int kComPortSlot = 2;
 
     void Negotiate(uint8_t verb, uint8_t option);
-    void EndSubnegotiation();
+    void EndSubnegotiation(std::size_t dataBefore);
 
     // Per option the link wants: whether it does it (local) and the server does it (remote).
     Side m_local[3] = {Side::WantYes, Side::WantYes, Side::WantYes};
     Side m_remote[3] = {Side::WantYes, Side::WantYes, Side::No};
     State m_state = State::Data;
+    bool m_heardTelnet = false;
     uint8_t m_verb = 0;
     std::vector<uint8_t> m_sub;
     std::vector<uint8_t> m_answers;

@@ -21,7 +21,7 @@ std::string ComDevicePath(int n) {
 }
 
 std::string ComSearchText() {
-    return "COM" + std::to_string(kFirstComPort) + "-COM" + std::to_string(kLastComPort);
+    return ComNamesUpTo(kLastComPort);
 }
 
 std::string ResolvePortPath(std::string_view path) {

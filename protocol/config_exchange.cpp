@@ -22,17 +22,20 @@ template <std::size_t N> bool ReceiveWhole(std::array<uint8_t, N>& buffer, uint8
     return whole;
 }
 
-void Send(const Bytes& frame) {
+// True when the frame left whole.
+bool Send(const Bytes& frame) {
     // No reply can be pending now; whatever waits in the queue is stale.
     PurgePort();
-    // The reply test decides the outcome, so the write count is not needed.
-    WritePort(frame.data(), static_cast<int>(frame.size()), ReplyShape::UnlikeRequest);
+    const int n = static_cast<int>(frame.size());
+    return WritePort(frame.data(), n, ReplyShape::UnlikeRequest) == n;
 }
 
 } // namespace
 
-bool WriteConfig(const ConfigBlock& block) {
-    Send(BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes));
+bool WriteConfig(const ConfigBlock& block, bool* sentWhole) {
+    const bool sent = Send(BuildPlainFrame(0, CMD_WRITE_CONFIG, block.bytes));
+    if (sentWhole != nullptr)
+        *sentWhole = sent;
     std::array<uint8_t, kWriteConfigReplySize> reply{};
     return ReceiveWhole(reply, CMD_WRITE_CONFIG);
 }
@@ -51,8 +54,10 @@ bool ReadConfig(ConfigBlock& block) {
 }
 
 ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored) {
-    if (!WriteConfig(block))
-        return ConfigWriteOutcome::NotWritten;
+    bool sent = false;
+    if (!WriteConfig(block, &sent))
+        return sent && PortLineLost() ? ConfigWriteOutcome::MaybeStored
+                                      : ConfigWriteOutcome::NotWritten;
     ConfigBlock read;
     if (!ReadConfig(read))
         return ConfigWriteOutcome::NoReadBack;

@@ -11,7 +11,9 @@ inline constexpr std::size_t kReadConfigReplySize = 26;
 // anything. PortLineLost() tells a lost line afterwards.
 
 // Sends the sealed block. True when the reply F0 xx 06 01 xx sum came.
-bool WriteConfig(const ConfigBlock& block);
+// `sentWhole`, when given, tells whether the request left whole: then a unit may hold the
+// block even when no reply came (a line lost before it).
+bool WriteConfig(const ConfigBlock& block, bool* sentWhole = nullptr);
 
 // Asks for the stored block. True when the reply F0 xx 1A 02, 21 block bytes, sum came and
 // the block sum is right; only then is `block` filled.
@@ -20,6 +22,7 @@ bool ReadConfig(ConfigBlock& block);
 enum class ConfigWriteOutcome {
     Stored,       // acknowledged, and the block read back equals the one written
     NotWritten,   // no valid acknowledgement of the write
+    MaybeStored,  // the write left whole, then the line was lost before its acknowledgement
     NoReadBack,   // acknowledged, but no valid reply to the read-back
     Differs,      // acknowledged, but the unit holds another block
 };

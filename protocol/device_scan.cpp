@@ -47,7 +47,8 @@ ScanResult ScanDeviceRate(const std::string& path) {
             return {ScanOutcome::LineLost, 0};
         }
         if (PortRateSetByServer())
-            return {answered ? ScanOutcome::Connected : ScanOutcome::Tried, rate, true};
+            return {answered ? ScanOutcome::Connected : ScanOutcome::Tried, 0, true,
+                    PortRatesRefused()};
         if (answered)
             return {ScanOutcome::Connected, rate};
     }

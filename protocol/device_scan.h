@@ -22,9 +22,12 @@ enum class ScanOutcome {
 
 struct ScanResult {
     ScanOutcome outcome;
-    int rate; // the rate the port is open at, 0 after a port error
+    int rate; // the rate the port is open at, 0 after a port error or when the server sets it
     // A raw TCP server's port: the rate is the server's, probed once and not scanned.
     bool rateSetByServer = false;
+    // An rfc2217:// server that did not confirm a rate: it is treated as raw TCP from then
+    // on (network_name.h's kNoRfc2217Text is to be said once).
+    bool ratesRefused = false;
 };
 
 // Opens `path` (as OpenPort takes it) at each rate of kScanRates until the probe is answered;

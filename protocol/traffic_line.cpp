@@ -69,8 +69,10 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point time) {
 }
 
 std::string FormatTrafficLine(const TrafficRecord& record) {
+    // A raw TCP server's rate is the server's, not the tool's to know.
     std::string line = FormatLocalTime(record.time) + " " + record.port + " " +
-                       std::to_string(record.rate) + " " + KindText(record.kind);
+                       (record.rate > 0 ? std::to_string(record.rate) : "server") + " " +
+                       KindText(record.kind);
     if (const std::string body = Body(record); !body.empty())
         line += " " + body;
     if (!record.note.empty())

@@ -2,8 +2,9 @@
 
 #include "link/serial_port.h"
 #include "protocol/config_exchange.h"
+#include "protocol/exchange_length.h"
 #include "settings/profile_file.h"
-#include "ui/busy_cursor.h"
+#include "ui/device_exchange.h"
 #include "ui/file_dialog.h"
 #include "ui/info_line.h"
 #include "ui/message_box.h"
@@ -43,6 +44,7 @@ SettingsDialog::SettingsDialog(const DialogTemplate& dialogTemplate, const Share
       m_chkMp3(Check(ids.mp3)), m_chkSpare(Check(ids.spare)), m_devIdField(ids.devId),
       m_noteArea(note), m_note(MakeInfoLine(this)) {
     m_note->setObjectName(QStringLiteral("unitNote"));
+    SetBusyLine(this, m_note);
     m_note->setTextFormat(Qt::RichText);
     connect(m_note, &QLabel::linkActivated, this, [this] { EndDialog(kOpenOtherForm); });
     // A click leaves the shown-as-read state: the box then toggles as every other does.
@@ -105,10 +107,8 @@ void SettingsDialog::ShowUnit() {
 
 SettingsDialog::ReadOutcome SettingsDialog::ReadUnitBlock(ConfigBlock& block) {
     bool read = false;
-    {
-        const BusyCursor busy;
-        read = ReadConfig(block);
-    }
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()),
+                      [&] { read = ReadConfig(block); });
     if (CloseLostLine())
         return ReadOutcome::LineLost;
     return read ? ReadOutcome::Read : ReadOutcome::Failed;
@@ -172,6 +172,8 @@ std::optional<ConfigBlock> SettingsDialog::ControlsBlock() {
 }
 
 void SettingsDialog::OnWriteConfig() {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;
@@ -183,10 +185,18 @@ void SettingsDialog::OnWriteConfig() {
     ConfigBlock stored;
     ConfigWriteOutcome outcome = ConfigWriteOutcome::NotWritten;
     bool leavesServerRate = false;
-    {
-        const BusyCursor busy;
+    RunDeviceExchange(this, ExchangeLengthFor(OpenPortIsNetwork()), [&] {
         leavesServerRate = WriteLeavesServerRate(block);
         outcome = WriteConfigAndReadBack(block, stored);
+    });
+    // The unit may have stored what reached it before the line went: the lost line is told
+    // with that.
+    if (outcome == ConfigWriteOutcome::MaybeStored) {
+        ClosePort();
+        emit PortLost();
+        ShowMessage(this, MessageKind::Failure,
+                    tr("设置已发送，但设备应答前连接已断开：设备可能已保存。请重新连接后读取确认"));
+        return;
     }
     if (CloseLostLine())
         return;
@@ -223,6 +233,7 @@ void SettingsDialog::OnWriteConfig() {
         return;
     }
     case ConfigWriteOutcome::NotWritten:
+    case ConfigWriteOutcome::MaybeStored:
         break;
     }
     ShowMessage(this, MessageKind::Failure, tr("设置失败：没有收到有效应答，请检查接线后重试"));
@@ -244,6 +255,8 @@ QString SettingsDialog::PartNames(const std::vector<ConfigPart>& parts) {
 }
 
 void SettingsDialog::OnReadConfig() {
+    if (DeviceExchangeRunning())
+        return;
     if (!g_hPort) {
         ShowMessage(this, MessageKind::Failure, tr("请连接设备：先打开串口"));
         return;

@@ -762,6 +762,10 @@
         <translation>Cannot connect to %1: %2</translation>
     </message>
     <message>
+        <source>服务器 %1 不能设置波特率（不支持RFC 2217）：请使用 tcp:// 并在服务器上设置波特率</source>
+        <translation>The server at %1 does not set rates (no RFC 2217): use tcp:// and set the rate on the server.</translation>
+    </message>
+    <message>
         <source>已连接 端口:%1 波特率:由服务器设定</source>
         <translation>Connected: %1, rate set by the server</translation>
     </message>
@@ -859,6 +863,13 @@
     <message>
         <source>正在写入配置（ID %1）</source>
         <translation>writing the settings (ID %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceExchange</name>
+    <message>
+        <source>正在等待设备…</source>
+        <translation>Waiting for the device…</translation>
     </message>
 </context>
 <context>
@@ -1054,6 +1065,10 @@
     <message>
         <source>设置已写入，但读回时没有收到有效应答：请将语音控制器断电重启后读取确认</source>
         <translation>The settings were written, but no valid reply came to the read-back. Power-cycle the controller, then read them to check.</translation>
+    </message>
+    <message>
+        <source>设置已发送，但设备应答前连接已断开：设备可能已保存。请重新连接后读取确认</source>
+        <translation>The settings were sent, but the connection was lost before the unit answered: the unit may have stored them. Reconnect, then read them to check.</translation>
     </message>
     <message>
         <source>设置失败：没有收到有效应答，请检查接线后重试</source>

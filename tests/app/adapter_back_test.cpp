@@ -3,6 +3,7 @@
 // removed from ORVANTIS_PORT_DIR, each through a stable name of its own (as udev's
 // /dev/serial/by-id gives one to each USB adapter).
 
+#include "app/port_watch_notifier.h"
 #include "link/serial_port.h"
 #include "res/dialog_102.h"
 #include "res/dialog_129.h"
@@ -37,7 +38,11 @@ private slots:
         m_ports->Unplug(3);
 
         // Another adapter first, on the old name: nothing is offered for it.
-        m_ports->Plug(3 == backAt ? 7 : 3, "usb-other");
+        const int other = 3 == backAt ? 7 : 3;
+        m_ports->Plug(other, "usb-other");
+        AwaitListing({QStringLiteral("COM%1").arg(other)});
+        QVERIFY(!Reconnect()->isVisible());
+        QCOMPARE(Status(), QStringLiteral("未连接"));
         ZarqOptions options;
         options.rate = 19200;
         ZarqDevice& back = m_ports->Plug(backAt, "usb-FTDI_A50285BI", options);
@@ -94,12 +99,11 @@ private slots:
         ZarqDevice& first = ConnectOn3();
         const MessageRecorder messages;
         m_ports->Unplug(3);
-        m_ports->Plug(4, "usb-other"); // seen after COM3 went, so that was seen too
-        QTest::qWait(300);
+        AwaitListing({});
         QVERIFY(g_hPort);
         QVERIFY(messages.texts.isEmpty());
         m_ports->Link(3, m_ports->AdapterPath("usb-FTDI_A50285BI"));
-        QTest::qWait(300);
+        AwaitListing({QStringLiteral("COM3")});
         first.Stop(); // the line hangs up with the name gone
         m_ports->Unplug(3);
         QTRY_COMPARE_WITH_TIMEOUT(messages.texts, QStringList{kLost}, kWatchTimeout);
@@ -131,9 +135,9 @@ private slots:
         ConnectOn3();
         QTest::mouseClick(m_window->Button(IDC_CLOSE_PORT), Qt::LeftButton);
         m_ports->Unplug(3);
+        AwaitListing({});
         m_ports->Plug(3, "usb-FTDI_A50285BI");
-        m_ports->Plug(4, "usb-other"); // seen after COM3, so COM3 was seen too
-        QTest::qWait(300);
+        AwaitListing({QStringLiteral("COM3")});
         QVERIFY(!Reconnect()->isVisible());
         QCOMPARE(Status(), QStringLiteral("未连接"));
     }
@@ -154,6 +158,19 @@ private:
         QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
         QCOMPARE(messages.texts, QStringList{kLost});
         QCOMPARE(Status(), QStringLiteral("未连接"));
+    }
+    // Waits until the window's watcher lists just the names `names`: what it made of them
+    // has been done by then.
+    void AwaitListing(const QStringList& names) {
+        const auto* watch = m_window->findChild<PortWatchNotifier*>();
+        QVERIFY(watch != nullptr);
+        const auto listed = [watch] {
+            QStringList now;
+            for (const PresentPort& port : watch->Ports())
+                now << QString::fromStdString(port.name);
+            return now;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), names, kWatchTimeout);
     }
     QPushButton* Reconnect() const { return m_window->m_btnReconnect; }
     QString Status() const { return m_window->Text(IDC_STATUS)->text(); }

@@ -588,21 +588,30 @@ private slots:
 
     // Both settings dialogs, opened from the main window: the lost line is told instead of
     // "设置失败：没有收到有效应答，请检查接线后重试" or
-    // "读取失败：没有收到有效应答，请检查接线后重试", and the window behind shows "未连接" from
-    // then on.
+    // "读取失败：没有收到有效应答，请检查接线后重试" (a write that left whole: that the unit
+    // may have stored it), and the window behind shows "未连接" from then on.
     void lineLostInASettingsDialog_data() {
         QTest::addColumn<int>("opener");
         QTest::addColumn<int>("exchange");
         QTest::addColumn<int>("read");
-        QTest::newRow("统一设置, 设置") << IDC_UNIFIED_SET << IDC_UNIFIED_WRITE << IDC_UNIFIED_READ;
-        QTest::newRow("统一设置, 读取") << IDC_UNIFIED_SET << IDC_UNIFIED_READ << IDC_UNIFIED_READ;
-        QTest::newRow("分路设置, 设置") << IDC_CHANNEL_SET << IDC_CHANNEL_WRITE << IDC_CHANNEL_READ;
-        QTest::newRow("分路设置, 读取") << IDC_CHANNEL_SET << IDC_CHANNEL_READ << IDC_CHANNEL_READ;
+        QTest::addColumn<QString>("told");
+        const QString lost = "串口已断开：请检查连接线，然后重新打开串口";
+        const QString maybeStored =
+            "设置已发送，但设备应答前连接已断开：设备可能已保存。请重新连接后读取确认";
+        QTest::newRow("统一设置, 设置")
+            << IDC_UNIFIED_SET << IDC_UNIFIED_WRITE << IDC_UNIFIED_READ << maybeStored;
+        QTest::newRow("统一设置, 读取")
+            << IDC_UNIFIED_SET << IDC_UNIFIED_READ << IDC_UNIFIED_READ << lost;
+        QTest::newRow("分路设置, 设置")
+            << IDC_CHANNEL_SET << IDC_CHANNEL_WRITE << IDC_CHANNEL_READ << maybeStored;
+        QTest::newRow("分路设置, 读取")
+            << IDC_CHANNEL_SET << IDC_CHANNEL_READ << IDC_CHANNEL_READ << lost;
     }
     void lineLostInASettingsDialog() {
         QFETCH(int, opener);
         QFETCH(int, exchange);
         QFETCH(int, read);
+        QFETCH(QString, told);
         ZarqDevice& device = m_ports->Add(1);
         Connect();
         const MessageRecorder messages;
@@ -621,8 +630,7 @@ private slots:
         QTest::mouseClick(m_window->Button(opener), Qt::LeftButton);
         QVERIFY(driver.Seen());
         QVERIFY(device.HungUp());
-        QCOMPARE(messages.texts, (QStringList{"串口已断开：请检查连接线，然后重新打开串口",
-                                              "请连接设备：先打开串口"}));
+        QCOMPARE(messages.texts, (QStringList{told, "请连接设备：先打开串口"}));
         QCOMPARE(statusMeanwhile, QStringLiteral("未连接"));
         QVERIFY(!portMeanwhile);
         QCOMPARE(Status(), QStringLiteral("未连接"));

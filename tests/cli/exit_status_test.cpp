@@ -158,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "zarqctl: no valid reply to stop (leave out --rate to scan for the unit's "
                     "rate; check the unit's ID with config read)\n",
                     "TX F0 00 05 0A FF\n"},
+        // A line lost is no sign of a wrong rate.
+        DeviceFault{"GivenRateScanLosesTheLine",
+                    kHangUp,
+                    {"--rate", "9600", "scan"},
+                    4,
+                    "zarqctl: the line of COM1 was lost during the probe (hang-up or I/O "
+                    "error)\n",
+                    ""},
         DeviceFault{"GivenRateFailsTheScanCommand",
                     kSilent,
                     {"--rate", "4800", "scan"},

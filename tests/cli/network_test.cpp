@@ -70,6 +70,31 @@ TEST_F(ZarqctlNetwork, RawTcpLeavesTheRateToTheServer) {
         << result.err;
 }
 
+// An rfc2217:// name on a port that sets no rates: --rate is refused before anything goes
+// down the line; the scan says so once and reports no rate; no device found names the network.
+TEST_F(ZarqctlNetwork, AServerThatSetsNoRatesIsSaidSoOnce) {
+    Start(19200); // the server's line stays at 9600
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(m_server->RawPort());
+    const std::string said = "the server at 127.0.0.1:" + std::to_string(m_server->RawPort()) +
+                             " does not set rates (no RFC 2217): use tcp:// and set the rate on "
+                             "the server";
+    ChildResult result = Zarqctl({"--port", name, "--rate", "19200", "pause"});
+    EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.err, "zarqctl: " + said + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(m_device->FrameCount(), 0u) << "nothing went down the line";
+
+    result = Zarqctl({"--port", name, "--json", "scan"});
+    EXPECT_EQ(result.exitStatus, 3) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.err.find("zarqctl: warning: " + said + "\n"), 0u) << result.err;
+    EXPECT_EQ(result.err.find(said, 20), std::string::npos) << "said once: " << result.err;
+    EXPECT_NE(result.err.find("no device answered the probe on " + name +
+                              " at the rate set by the server; over a network, lost or delayed "
+                              "packets may be the cause as well"),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(ZarqctlTest, NetworkNamesAreCheckedAndAFailedConnectIsNamed) {
     const struct {
         std::vector<std::string> args;

@@ -28,6 +28,11 @@ TEST(NetworkName, ValidNamesGiveProtocolHostAndPort) {
         {"tcp://[fe80::1:2]:0080", NetworkProtocol::RawTcp, "fe80::1:2", 80, "[fe80::1:2]:80"},
         {"tcp://[::ffff:10.0.0.1]:502", NetworkProtocol::RawTcp, "::ffff:10.0.0.1", 502,
          "[::ffff:10.0.0.1]:502"},
+        // A link-local address names the interface it is reached on.
+        {"tcp://[fe80::1%eth0]:4001", NetworkProtocol::RawTcp, "fe80::1%eth0", 4001,
+         "[fe80::1%eth0]:4001"},
+        {"rfc2217://[fe80::a:b%12]:2217", NetworkProtocol::Rfc2217, "fe80::a:b%12", 2217,
+         "[fe80::a:b%12]:2217"},
     };
     for (const auto& row : rows) {
         const NetworkNameParse parse = ParseNetworkPortName(row.name);
@@ -63,6 +68,11 @@ TEST(NetworkName, BadNamesAreRefusedWithTheirReason) {
         {"tcp://[::1:4001", NetworkNameError::UnclosedBracket},
         {"tcp://[host]:4001", NetworkNameError::BadHost},
         {"tcp://[1.2.3.4]:4001", NetworkNameError::BadHost},
+        {"tcp://[fe80::1%]:4001", NetworkNameError::BadHost},
+        {"tcp://[fe80::1%eth0%1]:4001", NetworkNameError::BadHost},
+        {"tcp://[fe80::1%et h0]:4001", NetworkNameError::BadHost},
+        {"tcp://[%eth0]:4001", NetworkNameError::BadHost},
+        {"tcp://fe80::1%eth0:4001", NetworkNameError::UnbracketedIpv6},
         {"tcp://ho st:4001", NetworkNameError::BadHost},
         {"tcp://user@host:4001", NetworkNameError::BadHost},
         {"tcp://h\xC3\xA9:4001", NetworkNameError::BadHost},

@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -129,6 +132,54 @@ TEST_F(PortWatch, FolderMadeLaterIsWatchedOnceThere) {
     fs::create_symlink(pty.SlavePath(), folder / "COM4");
     EXPECT_EQ(NextEvents(watcher),
               (std::vector<PortEvent>{{Kind::Appeared, Port(4, pty.SlavePath())}}));
+}
+
+// A folder moved away (as a simulator's folder renamed) and another made under its name: the
+// new one is watched, not the old one wherever it went.
+TEST_F(PortWatch, FolderMovedAwayIsNoLongerWatched) {
+    const fs::path folder = m_ports.Dir() / "ports";
+    fs::create_directory(folder);
+    setenv("ORVANTIS_PORT_DIR", folder.c_str(), 1);
+    PortWatcher watcher;
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    fs::create_symlink(pty.SlavePath(), folder / "COM2");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(2, pty.SlavePath())}}));
+    fs::rename(folder, m_ports.Dir() / "moved");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Gone, Port(2, pty.SlavePath())}}));
+    EXPECT_GT(watcher.PollInterval(), 0ms);
+    fs::create_directory(folder);
+    EXPECT_EQ(watcher.TakeEvents(), std::vector<PortEvent>{});
+    EXPECT_EQ(watcher.PollInterval(), 0ms);
+    fs::create_symlink(pty.SlavePath(), folder / "COM4");
+    EXPECT_EQ(NextEvents(watcher),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(4, pty.SlavePath())}}));
+}
+
+// Where the system gives no descriptor for its notices (a limit reached, a sandbox without
+// udev's socket), the watcher still sees changes, by a listing every PollInterval().
+TEST_F(PortWatch, WithoutNoticesChangesAreSeenByListing) {
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit none{static_cast<rlim_t>(lowestFree), limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    PortWatcher watcher;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_GT(watcher.PollInterval(), 0ms);
+    EXPECT_LE(watcher.PollInterval(), 5000ms);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    m_ports.Link(6, pty.SlavePath());
+    // What the poll's timer does.
+    EXPECT_EQ(watcher.TakeEvents(),
+              (std::vector<PortEvent>{{Kind::Appeared, Port(6, pty.SlavePath())}}));
+    EXPECT_GT(watcher.PollInterval(), 0ms);
 }
 
 // The serial devices of this machine, through udev's view of sysfs: an on-board UART is known

@@ -227,7 +227,8 @@ TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
     ASSERT_EQ(ScanDeviceRate(name).rate, 4800);
     const std::string port = std::to_string(m_server->Rfc2217Port());
     const std::vector<std::string> expected{
-        name + " 9600 OPEN 127\\.0\\.0\\.1:" + port + ", round trip \\d+\\.\\d ms",
+        name + " 9600 OPEN 127\\.0\\.0\\.1:" + port +
+            ", round trip \\d+\\.\\d ms, retransmission \\d+\\.\\d ms",
         name + " 9600 TX F0 00 05 00 F5",
         name + " 9600 RX none \\(\\d+ ms\\)",
         name + " 4800 OPEN 127\\.0\\.0\\.1:" + port + ", rate set by RFC 2217 in \\d+\\.\\d ms",
@@ -318,7 +319,8 @@ TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
     ClosePort();
     ASSERT_GE(log.lines.size(), 2u);
     const std::string purge = log.lines[1].substr(log.lines[1].find(' ') + 1);
-    EXPECT_EQ(purge, server.Name() + " 9600 PURGE 3 bytes: 48 49 0D");
+    // The rate is the server's: the log does not pretend to know it.
+    EXPECT_EQ(purge, server.Name() + " server PURGE 3 bytes: 48 49 0D");
 }
 
 // A server that never pauses holds neither the open's wait and purge nor an exchange.
@@ -375,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(Delays, OverADelayingNetwork, ::testing::Values(0, 10, 
 TEST_F(NetworkPortTest, ALateReplyIsDiscardedBeforeTheNextRequest) {
     constexpr milliseconds kOneWay{50};
     ZarqOptions slow;
-    // Its window ends 1 + 100 ms + the round trip and packing after the request; this
-    // reply comes about 70 ms later.
-    slow.faults.extraDelay = milliseconds(170);
+    // Its window ends 1 + 100 ms + the round trip, a retransmission timeout (about 200 ms on
+    // the loopback) and packing after the request; this reply comes about 130 ms later.
+    slow.faults.extraDelay = milliseconds(450);
     StartDevice(slow);
     DelayProxy proxy(m_server->Rfc2217Port(), kOneWay);
     const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());

@@ -22,6 +22,15 @@ void NoDelay(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+// When the system would retransmit a segment lost on the connection `fd`.
+Clock::duration RetransmissionTimeout(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_rto == 0)
+        return std::chrono::milliseconds(200); // Linux's least
+    return std::chrono::microseconds(info.tcpi_rto);
+}
+
 // Bytes read from one side, to be written to the other once `due`.
 struct Held {
     Clock::time_point due;
@@ -37,8 +46,8 @@ struct Direction {
 
 } // namespace
 
-DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay)
-    : m_target(target), m_delay(delay) {
+DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay, ProxyLoss loss)
+    : m_target(target), m_delay(delay), m_loss(loss) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = LoopbackAddress(0);
     socklen_t size = sizeof address;
@@ -119,11 +128,23 @@ void DelayProxy::Forward(int clientFd) {
                 continue;
             uint8_t chunk[4096];
             const ssize_t count = recv(fds[i].fd, chunk, sizeof chunk, 0);
+            // A network delays segments but adds no delayed acknowledgement of its own:
+            // the tool's end acknowledges, as the proxy does at once.
+            const int on = 1;
+            setsockopt(fds[i].fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+            const bool lost = (i == 0 && m_loss == ProxyLoss::Requests) ||
+                              (i == 1 && m_loss == ProxyLoss::Replies);
+            // A lost segment comes again after the retransmission timeout; what follows it
+            // waits behind it, as TCP delivers in order.
+            Clock::time_point due = Clock::now() + m_delay;
+            if (lost)
+                due += RetransmissionTimeout(client.Fd());
+            if (!directions[i].held.empty())
+                due = std::max(due, directions[i].held.back().due);
             if (count <= 0)
                 directions[i].ended = true;
             else
-                directions[i].held.push_back(
-                    {Clock::now() + m_delay, std::vector<uint8_t>(chunk, chunk + count)});
+                directions[i].held.push_back({due, std::vector<uint8_t>(chunk, chunk + count)});
         }
     }
 }

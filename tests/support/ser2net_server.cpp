@@ -13,7 +13,7 @@ constexpr const char* kSer2Net = "/usr/sbin/ser2net";
 } // namespace
 
 std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort,
-                          Ser2NetPacking packing) {
+                          uint16_t telnetPort, Ser2NetPacking packing) {
     // "local": no modem control lines on a pseudo-terminal. The connector's rate is where each
     // connection starts; RFC 2217 clients change it, raw TCP clients cannot.
     const std::string connector = "  connector: serialdev," + device + ",9600n81,local\n";
@@ -24,22 +24,28 @@ std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint1
            std::to_string(rfc2217Port) + "\n" + connector + options +
            "connection: &raw\n"
            "  accepter: tcp,127.0.0.1," +
-           std::to_string(rawPort) + "\n" + connector + options;
+           std::to_string(rawPort) + "\n" + connector + options +
+           "connection: &telnet\n"
+           "  accepter: telnet,tcp,127.0.0.1," +
+           std::to_string(telnetPort) + "\n" + connector + options;
 }
 
 Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing) {
     m_rfc2217Port = FreeLoopbackPort();
     m_rawPort = FreeLoopbackPort();
-    if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_rfc2217Port == m_rawPort)
+    m_telnetPort = FreeLoopbackPort();
+    if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_telnetPort == 0 ||
+        m_rfc2217Port == m_rawPort || m_telnetPort == m_rawPort || m_telnetPort == m_rfc2217Port)
         return;
-    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort, packing);
+    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort, m_telnetPort, packing);
     const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();
     std::ofstream(configPath) << m_config;
     // -n: in the foreground; -u: no UUCP lock files; -P: its pid file here, not in /run.
     m_process = std::make_unique<ChildProcess>(
         kSer2Net, std::vector<std::string>{"-n", "-u", "-c", configPath, "-P",
                                            (m_dir.Path() / "ser2net.pid").string()});
-    m_started = m_process->Started() && AwaitListening(m_rfc2217Port) && AwaitListening(m_rawPort);
+    m_started = m_process->Started() && AwaitListening(m_rfc2217Port) &&
+                AwaitListening(m_rawPort) && AwaitListening(m_telnetPort);
 }
 
 Ser2NetServer::~Ser2NetServer() {

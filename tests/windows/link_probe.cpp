@@ -6,6 +6,9 @@
 //   wait MS         -> "wait"               hold       -> "hold" (then waits for stdin's end)
 //   handles         -> "handles N": the value the next handle gets, which a handle left
 //                      open would move (the system gives the lowest free one)
+//   check           -> "check 0|1": CheckPortLine
+//   watch MS        -> "check 0|1": CheckPortLine every 10 ms until the line is gone, for
+//                      at most MS
 // and "lost 0|1" after each transfer. MS is the call's time in milliseconds, to 0.1 ms.
 
 #include "link/serial_port.h"
@@ -67,8 +70,15 @@ int main(int argc, char** argv) {
             buffer.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
             std::printf("read %d %s %.1f\n", count, HexOf(buffer).c_str(), ms);
             PrintLost();
-        } else if (call == "check") {
-            std::printf("check %d\n", CheckPortLine() ? 1 : 0);
+        } else if (call == "check" || call == "watch") {
+            const auto until =
+                start + std::chrono::milliseconds(call == "watch" ? std::stoi(next()) : 0);
+            bool gone = CheckPortLine();
+            while (!gone && Clock::now() < until) {
+                Sleep(10);
+                gone = CheckPortLine();
+            }
+            std::printf("check %d\n", gone ? 1 : 0);
             PrintLost();
         } else if (call == "purge") {
             PurgePort();

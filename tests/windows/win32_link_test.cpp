@@ -290,13 +290,13 @@ TEST_F(Win32Link, HangUpOfTheFarSideIsALostLine) {
 
 // Between exchanges: a look at the line moves no byte and finds the far side gone.
 TEST_F(Win32Link, HangUpBetweenExchangesIsSeenByALook) {
-    Start({"open", kCom1, "9600", "check", "write", "F0", "wait", "2000", "check"});
+    Start({"open", kCom1, "9600", "check", "write", "F0", "watch", "20000"});
     ASSERT_EQ(ReadUpTo(m_pty.MasterFd(), 1, std::chrono::seconds(20)), Bytes{0xF0});
     m_pty.CloseMaster();
     const std::vector<Reply> replies = Finish();
-    ASSERT_EQ(replies.size(), 5u);
+    ASSERT_EQ(replies.size(), 4u);
     EXPECT_EQ(replies[1], (Reply{"check", "0", "lost=0"}));
-    EXPECT_EQ(replies[4], (Reply{"check", "1", "lost=1"}));
+    EXPECT_EQ(replies[3], (Reply{"check", "1", "lost=1"}));
 }
 
 } // namespace

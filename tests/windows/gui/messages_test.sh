@@ -92,19 +92,20 @@ else
 fi
 
 # From cmd, redirected: the text goes into the file, in UTF-8, with the exit status.
-status=0
-timeout 120 wine cmd /c 'orvantis.exe --help > help.txt' || status=$?
-if [ "$status" -eq 0 ] && grep -q '^Usage: orvantis \[options\]' help.txt; then
-  echo "ok   cmd /c, redirected: --help in the file"
-else
-  fail "cmd /c, redirected: status $status" help.txt
-fi
-status=0
-timeout 120 wine cmd /c 'orvantis.exe --lang 中文 2> error.txt' || status=$?
-if [ "$status" -eq 2 ] && grep -q "^orvantis: Unknown language '中文' for --lang" error.txt; then
-  echo "ok   cmd /c, redirected: a usage error in the file, status 2"
-else
-  fail "cmd /c, redirected: status $status" error.txt
-fi
+# redirected NAME STATUS FILE PATTERN COMMAND: cmd /c COMMAND, which redirects into FILE,
+# ends with STATUS, and a line of FILE matches PATTERN (a basic regular expression).
+redirected() {
+  local name=$1 status=$2 file=$3 pattern=$4 command=$5 ended=0
+  timeout 120 wine cmd /c "$command" || ended=$?
+  if [ "$ended" -eq "$status" ] && grep -q -- "$pattern" "$file"; then
+    echo "ok   cmd /c, redirected: $name"
+  else
+    fail "cmd /c, redirected: $name: status $ended" "$file"
+  fi
+}
+redirected "--help in the file" 0 help.txt '^Usage: orvantis \[options\]' \
+  'orvantis.exe --help > help.txt'
+redirected "a usage error in the file, status 2" 2 error.txt \
+  "^orvantis: Unknown language '中文' for --lang" 'orvantis.exe --lang 中文 2> error.txt'
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
