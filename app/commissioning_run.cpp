@@ -51,7 +51,7 @@ void CommissioningRun::Start(const CommissioningPlan& plan) {
 void CommissioningRun::SkipGivenIds() {
     // Units done before a stop keep their IDs: a start from the same first ID skips them.
     const auto given = [this](const CommissioningRow& row) {
-        return row.Succeeded() && row.newId == *m_nextId;
+        return row.mayHoldNewId && row.newId == *m_nextId;
     };
     while (m_nextId && *m_nextId <= kLastRunId && std::ranges::any_of(m_rows, given))
         ++*m_nextId;
@@ -286,22 +286,25 @@ void CommissioningRun::StepWrite() {
     const ConfigBlock block = WithDeviceId(m_plan.profile, id);
     ConfigBlock stored;
     const ConfigWriteOutcome outcome = WriteConfigAndReadBack(block, stored);
+    m_unit.newId = id;
+    // Only a read-back showing another ID proves the unit did not keep this one; otherwise it
+    // is taken, or two units on the bus could end up with the same ID.
+    m_unit.mayHoldNewId =
+        outcome != ConfigWriteOutcome::Differs || stored.bytes[kDeviceId] == id;
+    if (m_nextId && m_unit.mayHoldNewId) {
+        ++*m_nextId;
+        SkipGivenIds();
+    }
     if (PortLineLost() && outcome != ConfigWriteOutcome::Stored) {
-        m_unit.newId = id;
         Finish(UnitResult::LineLost);
         return;
     }
-    m_unit.newId = id;
     const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
     if (rate && *rate != m_unit.rate)
         m_unit.newRate = rate;
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
         m_stored.push_back(block);
-        if (m_nextId) {
-            ++*m_nextId;
-            SkipGivenIds();
-        }
         Finish(UnitResult::Done);
         return;
     case ConfigWriteOutcome::NotWritten:

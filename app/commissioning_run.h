@@ -53,6 +53,7 @@ struct CommissioningRow {
     int rate = 0; // the rate the scan found; 0 for none
     std::optional<uint8_t> oldId;
     std::optional<uint8_t> newId; // the ID written; nothing when no write was made
+    bool mayHoldNewId = false;    // the unit may keep newId, so no other unit is given it
     UnitResult result = UnitResult::NoAnswer;
     std::optional<int> newRate;        // the profile's rate where it differs from the one found
     QString backupPath;                // empty when none was saved

@@ -333,6 +333,38 @@ private slots:
         QCOMPARE(second.StoredConfig().bytes[kDeviceId], uint8_t{21});
     }
 
+    // A unit that may hold the ID written keeps it taken; one whose read-back shows its old
+    // ID does not. No two units get the same ID.
+    void idOfAUnitThatMayHoldItIsNotGivenAgain() {
+        CCommissioningWnd& run = Open();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(40);
+        run.OnStart();
+        ZarqOptions mute = Unit(9600, 1);
+        mute.faults.silentAfterWrite = true; // stores the write, then answers nothing
+        ZarqDevice& first = m_ports->Plug(1, "mute", mute);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QCOMPARE(run.Run().Rows()[0].result, UnitResult::NoReadBack);
+        QCOMPARE(first.StoredConfig().bytes[kDeviceId], uint8_t{40});
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
+                                  CommissioningRun::Phase::WaitingForRemoval, kWaitMs);
+        m_ports->Unplug(1);
+
+        ZarqOptions forgetful = Unit(9600, 2);
+        forgetful.faults.forgetWrites = true;
+        m_ports->Plug(2, "forgetful", forgetful);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QCOMPARE(run.Run().Rows()[1].result, UnitResult::Differs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
+                                  CommissioningRun::Phase::WaitingForRemoval, kWaitMs);
+        m_ports->Unplug(2);
+
+        ZarqDevice& third = m_ports->Plug(3, "third", Unit(9600, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{3}, kWaitMs);
+        QCOMPARE(third.StoredConfig().bytes[kDeviceId], uint8_t{41});
+    }
+
     // "保存表格…" during a run holds no unit: the next one is done while its dialog is open.
     void savingTheTableHoldsNoUnit() {
         CCommissioningWnd& run = Open();
