@@ -2,14 +2,11 @@
 
 #include "link/com_names.h"
 #include "link/serial_port.h"
+#include "profile/backup_file.h"
 #include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
 #include "ui/busy_cursor.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -42,12 +39,22 @@ void CommissioningRun::Start(const CommissioningPlan& plan) {
     m_plan = plan;
     m_nextId = plan.firstId;
     // The rows and the units done stay from an earlier start: a unit done then is done.
+    SkipGivenIds();
     m_retryRow.reset();
     m_currentPort.clear();
     m_knownPorts = plan.port.isEmpty() ? PresentPorts() : QSet<QString>{};
     m_probeRate = 0;
     SetPhase(Phase::WaitingForUnit);
     m_poll.start();
+}
+
+void CommissioningRun::SkipGivenIds() {
+    // Units done before a stop keep their IDs: a start from the same first ID skips them.
+    const auto given = [this](const CommissioningRow& row) {
+        return row.mayHoldNewId && row.newId == *m_nextId;
+    };
+    while (m_nextId && *m_nextId <= kLastRunId && std::ranges::any_of(m_rows, given))
+        ++*m_nextId;
 }
 
 void CommissioningRun::Stop() {
@@ -264,42 +271,13 @@ void CommissioningRun::StepReadAndBackup() {
 }
 
 bool CommissioningRun::SaveBackup(const ConfigBlock& block) {
-    const QString path = SaveBackupFile(m_plan.backupFolder, QDateTime::currentDateTime(), block);
-    if (path.isEmpty())
+    std::string error;
+    const std::optional<std::string> path = SaveBackupFile(
+        m_plan.backupFolder.toStdString(), QDateTime::currentSecsSinceEpoch(), block, error);
+    if (!path)
         return false;
-    m_unit.backupPath = path;
+    m_unit.backupPath = QString::fromStdString(*path);
     return true;
-}
-
-QString CommissioningRun::SaveBackupFile(const QString& folder, const QDateTime& time,
-                                         const ConfigBlock& block) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {};
-    const QDir dir(folder);
-    // Named as zarqctl config write --backup names its files.
-    const QString stem = QStringLiteral("zarq-") +
-                         time.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                         QStringLiteral("-id%1").arg(block.bytes[kDeviceId]);
-    const QByteArray text = QByteArray::fromStdString(ConfigProfileText(block));
-    // Two units with the same ID within one second: the second gets a number.
-    for (int n = 1; n <= 100; ++n) {
-        const QString path = dir.filePath(n == 1 ? stem + QStringLiteral(".json")
-                                                 : stem + QStringLiteral("-%1.json").arg(n));
-        QFile file(path);
-        // Made anew or not at all: a file of that name is never written over.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path))
-                continue;
-            return {};
-        }
-        const bool written = file.write(text) == text.size() && file.flush();
-        file.close();
-        if (written && file.error() == QFileDevice::NoError)
-            return path;
-        file.remove();
-        return {};
-    }
-    return {};
 }
 
 void CommissioningRun::StepWrite() {
@@ -308,20 +286,25 @@ void CommissioningRun::StepWrite() {
     const ConfigBlock block = WithDeviceId(m_plan.profile, id);
     ConfigBlock stored;
     const ConfigWriteOutcome outcome = WriteConfigAndReadBack(block, stored);
+    m_unit.newId = id;
+    // Only a read-back showing another ID proves the unit did not keep this one; otherwise it
+    // is taken, or two units on the bus could end up with the same ID.
+    m_unit.mayHoldNewId =
+        outcome != ConfigWriteOutcome::Differs || stored.bytes[kDeviceId] == id;
+    if (m_nextId && m_unit.mayHoldNewId) {
+        ++*m_nextId;
+        SkipGivenIds();
+    }
     if (PortLineLost() && outcome != ConfigWriteOutcome::Stored) {
-        m_unit.newId = id;
         Finish(UnitResult::LineLost);
         return;
     }
-    m_unit.newId = id;
     const std::optional<int> rate = RateFromBaudCode(block.bytes[kBaudCode]);
     if (rate && *rate != m_unit.rate)
         m_unit.newRate = rate;
     switch (outcome) {
     case ConfigWriteOutcome::Stored:
         m_stored.push_back(block);
-        if (m_nextId)
-            ++*m_nextId;
         Finish(UnitResult::Done);
         return;
     case ConfigWriteOutcome::NotWritten:

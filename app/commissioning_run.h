@@ -53,6 +53,7 @@ struct CommissioningRow {
     int rate = 0; // the rate the scan found; 0 for none
     std::optional<uint8_t> oldId;
     std::optional<uint8_t> newId; // the ID written; nothing when no write was made
+    bool mayHoldNewId = false;    // the unit may keep newId, so no other unit is given it
     UnitResult result = UnitResult::NoAnswer;
     std::optional<int> newRate;        // the profile's rate where it differs from the one found
     QString backupPath;                // empty when none was saved
@@ -104,13 +105,6 @@ public:
     void OnPortAppeared(const QString& port);
     void OnPortRemoved(const QString& port);
 
-    // Saves `block`, read from a unit, as a new file in `folder` named by `time` and the
-    // block's ID ("zarq-20270101-093000-id7.json", "-2" and on where that name is taken), in
-    // the JSON that zarqctl config write takes back. Its path, or empty when it could not be
-    // saved whole (nothing is left then).
-    static QString SaveBackupFile(const QString& folder, const QDateTime& time,
-                                  const ConfigBlock& block);
-
 signals:
     void PhaseChanged(Phase phase);
     // A step began: what the window says meanwhile.
@@ -125,6 +119,8 @@ private:
     enum class Step { Scan, ReadAndBackup, Write };
 
     void SetPhase(Phase phase);
+    // Moves the next ID past those that units of this run hold already.
+    void SkipGivenIds();
     void WaitForNextUnit();
     void Poll();
     void PollForUnit();

@@ -6,15 +6,15 @@
 #include "link/com_names.h"
 #include "link/serial_port.h"
 #include "profile/config_profile.h"
+#include "settings/profile_file.h"
 #include "ui/dialog_font.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr QSize kStartSize{720, 520};
-constexpr qint64 kLargestProfile = 1 << 20; // as zarqctl reads a file
 const QColor kFailedColor(192, 0, 0);
 
 QString IdText(const std::optional<uint8_t>& id) {
@@ -238,31 +237,20 @@ void CCommissioningWnd::ShowRow(int index) {
 }
 
 void CCommissioningWnd::ChooseProfile() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("选择配置文件"), QFileInfo(m_editProfile->text()).absolutePath(),
-        tr("配置文件 (*.json);;所有文件 (*)"));
-    if (!path.isEmpty())
-        LoadProfile(path);
+    const QString shown = m_editProfile->text();
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("选择配置文件"),
+                      shown.isEmpty() ? RememberedProfileFolder() : QFileInfo(shown).absolutePath(),
+                      QFileDialog::ExistingFile, tr("配置文件 (*.json);;所有文件 (*)"));
+    connect(dialog, &QFileDialog::fileSelected, this, &CCommissioningWnd::LoadProfile);
+    dialog->open();
 }
 
 bool CCommissioningWnd::LoadProfile(const QString& path) {
     m_editProfile->setText(QDir::toNativeSeparators(path));
-    m_profile.reset();
-    QFile file(path);
     QString fault;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        fault = tr("无法打开");
-    } else if (file.size() > kLargestProfile) {
-        fault = tr("文件太大，不是配置文件");
-    } else {
-        ProfileError error;
-        const QByteArray bytes = file.readAll();
-        if (const std::optional<ConfigProfile> profile =
-                ConfigFromProfileBytes(std::string_view(bytes.constData(), bytes.size()), error))
-            m_profile = profile->block;
-        else
-            fault = QString::fromStdString(error.reason);
-    }
+    const std::optional<ConfigProfile> profile = LoadProfileFile(path, fault);
+    m_profile = profile ? std::optional(profile->block) : std::nullopt;
     if (!m_profile) {
         m_profileLine->setText(tr("不能使用此文件：%1").arg(fault));
         UpdateControls();
@@ -280,10 +268,10 @@ bool CCommissioningWnd::LoadProfile(const QString& path) {
 }
 
 void CCommissioningWnd::ChooseBackupFolder() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("选择备份文件夹"), m_editBackup->text());
-    if (!folder.isEmpty())
-        SetBackupFolder(folder);
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("选择备份文件夹"), m_editBackup->text(), QFileDialog::Directory);
+    connect(dialog, &QFileDialog::fileSelected, this, &CCommissioningWnd::SetBackupFolder);
+    dialog->open();
 }
 
 void CCommissioningWnd::SetBackupFolder(const QString& folder) {
@@ -437,14 +425,18 @@ void CCommissioningWnd::AutoSave() {
 }
 
 void CCommissioningWnd::OnSaveTable() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("保存表格"), m_autoSavePath.isEmpty() ? RememberedSaveFolder() : m_autoSavePath,
-        tr("CSV 文件 (*.csv);;所有文件 (*)"));
-    if (path.isEmpty())
-        return;
-    if (!SaveTable(path))
-        ShowMessage(this, MessageKind::Failure,
-                    tr("无法保存表格：写入 %1 失败").arg(QDir::toNativeSeparators(path)));
+    // Elsewhere than the table saved after each row, which the run goes on writing.
+    QFileDialog* dialog = NewFileDialog(
+        this, tr("保存表格"),
+        m_autoSavePath.isEmpty() ? RememberedSaveFolder() : QFileInfo(m_autoSavePath).path(),
+        QFileDialog::AnyFile, tr("CSV 文件 (*.csv);;所有文件 (*)"));
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!SaveTable(path))
+            ShowMessage(this, MessageKind::Failure,
+                        tr("无法保存表格：写入 %1 失败").arg(QDir::toNativeSeparators(path)));
+    });
+    dialog->open();
 }
 
 void CCommissioningWnd::closeEvent(QCloseEvent* event) {

@@ -5,12 +5,12 @@
 #include "app/traffic_history.h"
 #include "app/window_placement.h"
 #include "protocol/traffic_line.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -134,10 +134,8 @@ void CTrafficLogWnd::OnCopy() {
 
 void CTrafficLogWnd::OnSave() {
     // In the folder saved in last, else in Documents.
-    auto* dialog = new QFileDialog(this, tr("保存通信记录"), RememberedSaveFolder(),
-                                   tr("文本文件 (*.txt);;所有文件 (*)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    QFileDialog* dialog = NewFileDialog(this, tr("保存通信记录"), RememberedSaveFolder(),
+                                        QFileDialog::AnyFile, tr("文本文件 (*.txt);;所有文件 (*)"));
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->selectFile(
         QDateTime::currentDateTime().toString(QStringLiteral("'orvantis-'yyyyMMdd-HHmmss'.txt'")));

@@ -3,17 +3,14 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/ports.h"
-#include "link/host.h"
 #include "link/serial_port.h"
+#include "profile/backup_file.h"
 #include "profile/config_difference.h"
 #include "profile/config_json.h"
 #include "profile/config_profile.h"
 #include "protocol/config_exchange.h"
 #include "protocol/hex_text.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -28,38 +25,6 @@ std::string NoReply(const Invocation& invocation, std::string message) {
         return message + ": the line was lost (hang-up or I/O error)";
     // The configuration goes to address 0, whatever --address says.
     return message + NoReplyAdvice(invocation, false);
-}
-
-// A file of its own in `dir` for the block, named by the time and the block's device ID:
-// "zarq-20270101-093000-id7.json", with "-2" and on where one of that name is there.
-std::optional<std::string> KeepBlock(const std::string& dir, const ConfigBlock& block,
-                                     std::string& error) {
-    const LocalTime now = ToLocalTime(std::time(nullptr));
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now.fields);
-    const bool separated = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-    const std::string stem = dir + (separated ? "" : "/") + "zarq-" + stamp + "-id" +
-                             std::to_string(block.bytes[kDeviceId]);
-    constexpr int kMostTries = 100;
-    for (int n = 1; n <= kMostTries; ++n) {
-        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
-        std::FILE* file = CreateNewFile(path);
-        if (file == nullptr && errno == EEXIST)
-            continue;
-        if (file == nullptr) {
-            error = "cannot keep the configuration in " + path + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        const std::string text = ConfigProfileText(block);
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0 || !written) {
-            error = "cannot keep the configuration in " + path + ": write error";
-            return std::nullopt;
-        }
-        return path;
-    }
-    error = "cannot keep the configuration in " + dir + ": too many files of this second";
-    return std::nullopt;
 }
 
 void WarnOfServerRate(const ConfigBlock& block) {
@@ -120,7 +85,8 @@ CommandResult RunConfigRead(const Invocation& invocation) {
              "stores " +
              BlockHex(*again));
     if (invocation.backupDir) {
-        const std::optional<std::string> kept = KeepBlock(*invocation.backupDir, block, error);
+        const std::optional<std::string> kept =
+            SaveBackupFile(*invocation.backupDir, std::time(nullptr), block, error);
         if (!kept) {
             result.status = kExitUsage;
             result.error = error;
@@ -148,7 +114,7 @@ CommandResult RunConfigWrite(const Invocation& invocation, const ChosenPort& por
                           NoReply(invocation, "no valid reply to the configuration read for "
                                               "--backup; nothing written"));
         std::string error;
-        kept = KeepBlock(*invocation.backupDir, before, error);
+        kept = SaveBackupFile(*invocation.backupDir, std::time(nullptr), before, error);
         if (!kept)
             return failed(kExitUsage, error + "; nothing written");
     }

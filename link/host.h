@@ -26,6 +26,13 @@ std::FILE* OpenReadFile(const std::string& path);
 // child programs; nullptr with errno set, EEXIST when something is there already.
 std::FILE* CreateNewFile(const std::string& path);
 
+// Writes out what `file` buffers and has the system put the file on the disk, so that it
+// outlasts a crash or a power cut from now on; false with errno set.
+bool SyncFile(std::FILE* file);
+
+// Removes the file at `path`; false with errno set.
+bool RemoveFile(const std::string& path);
+
 // `time` in local time, with its offset from UTC in seconds east.
 struct LocalTime {
     std::tm fields{};

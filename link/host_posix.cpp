@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int OpenAppendFile(const std::string& path) {
     // Without O_NONBLOCK, a FIFO that nobody reads would block the open until someone does;
@@ -54,6 +55,14 @@ std::FILE* CreateNewFile(const std::string& path) {
     if (stream != nullptr)
         file.Release();
     return stream;
+}
+
+bool SyncFile(std::FILE* file) {
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
 }
 
 LocalTime ToLocalTime(std::time_t time) {

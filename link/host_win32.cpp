@@ -43,6 +43,14 @@ std::FILE* CreateNewFile(const std::string& path) {
     return stream;
 }
 
+bool SyncFile(std::FILE* file) {
+    return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    return _wunlink(WideText(path).c_str()) == 0;
+}
+
 LocalTime ToLocalTime(std::time_t time) {
     LocalTime local;
     localtime_s(&local.fields, &time);

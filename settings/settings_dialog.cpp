@@ -5,11 +5,11 @@
 #include "protocol/exchange_length.h"
 #include "settings/profile_file.h"
 #include "ui/device_exchange.h"
+#include "ui/file_dialog.h"
 #include "ui/info_line.h"
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,10 +299,9 @@ void SettingsDialog::OnSaveFile() {
     const std::optional<ConfigBlock> block = SavableBlock();
     if (!block)
         return;
-    auto* dialog = new QFileDialog(this, tr("保存配置到文件"), RememberedProfileFolder(),
-                                   tr("配置文件 (*.json);;所有文件 (*)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("保存配置到文件"), RememberedProfileFolder(), QFileDialog::AnyFile,
+                      tr("配置文件 (*.json);;所有文件 (*)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
     const std::string_view form = FormName(FormOf(*block));
     dialog->selectFile(QStringLiteral("%1-id%2.json")
@@ -330,11 +329,9 @@ bool SettingsDialog::SaveProfile(const QString& path) {
 }
 
 void SettingsDialog::OnLoadFile() {
-    auto* dialog = new QFileDialog(this, tr("从文件载入配置"), RememberedProfileFolder(),
-                                   tr("配置文件 (*.json);;所有文件 (*)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    QFileDialog* dialog =
+        NewFileDialog(this, tr("从文件载入配置"), RememberedProfileFolder(),
+                      QFileDialog::ExistingFile, tr("配置文件 (*.json);;所有文件 (*)"));
     connect(dialog, &QFileDialog::fileSelected, this, &SettingsDialog::LoadProfile);
     dialog->open();
 }

@@ -334,14 +334,6 @@
         <translation>Profiles (*.json);;All files (*)</translation>
     </message>
     <message>
-        <source>无法打开</source>
-        <translation>cannot be opened</translation>
-    </message>
-    <message>
-        <source>文件太大，不是配置文件</source>
-        <translation>too large for a profile</translation>
-    </message>
-    <message>
         <source>不能使用此文件：%1</source>
         <translation>This file cannot be used: %1</translation>
     </message>

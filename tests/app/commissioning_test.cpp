@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -311,6 +312,84 @@ private slots:
         ZarqDevice& next = m_ports->Plug(2, "next", Unit(9600, 3));
         QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
         QVERIFY(next.StoredConfig() == WithDeviceId(SiteProfile(), 40));
+    }
+
+    // A start after a stop gives no ID twice: the units done before keep theirs.
+    void restartGivesNoIdTwice() {
+        CCommissioningWnd& run = Open();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(20);
+        run.OnStart();
+        ZarqDevice& first = m_ports->Plug(1, "first", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QCOMPARE(first.StoredConfig().bytes[kDeviceId], uint8_t{20});
+        run.OnStop();
+        m_ports->Unplug(1);
+        run.OnStart();
+        QCOMPARE(run.Run().NextId(), std::optional<int>{21});
+        ZarqDevice& second = m_ports->Plug(2, "second", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QCOMPARE(second.StoredConfig().bytes[kDeviceId], uint8_t{21});
+    }
+
+    // A unit that may hold the ID written keeps it taken; one whose read-back shows its old
+    // ID does not. No two units get the same ID.
+    void idOfAUnitThatMayHoldItIsNotGivenAgain() {
+        CCommissioningWnd& run = Open();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(BackupFolder());
+        run.SetFirstId(40);
+        run.OnStart();
+        ZarqOptions mute = Unit(9600, 1);
+        mute.faults.silentAfterWrite = true; // stores the write, then answers nothing
+        ZarqDevice& first = m_ports->Plug(1, "mute", mute);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QCOMPARE(run.Run().Rows()[0].result, UnitResult::NoReadBack);
+        QCOMPARE(first.StoredConfig().bytes[kDeviceId], uint8_t{40});
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
+                                  CommissioningRun::Phase::WaitingForRemoval, kWaitMs);
+        m_ports->Unplug(1);
+
+        ZarqOptions forgetful = Unit(9600, 2);
+        forgetful.faults.forgetWrites = true;
+        m_ports->Plug(2, "forgetful", forgetful);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QCOMPARE(run.Run().Rows()[1].result, UnitResult::Differs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().CurrentPhase(),
+                                  CommissioningRun::Phase::WaitingForRemoval, kWaitMs);
+        m_ports->Unplug(2);
+
+        ZarqDevice& third = m_ports->Plug(3, "third", Unit(9600, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{3}, kWaitMs);
+        QCOMPARE(third.StoredConfig().bytes[kDeviceId], uint8_t{41});
+    }
+
+    // "保存表格…" during a run holds no unit: the next one is done while its dialog is open.
+    void savingTheTableHoldsNoUnit() {
+        CCommissioningWnd& run = Open();
+        const QString folder = BackupFolder();
+        QVERIFY(run.LoadProfile(m_profilePath));
+        run.SetBackupFolder(folder);
+        run.SetFirstId(30);
+        run.OnStart();
+        m_ports->Plug(1, "first", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{1}, kWaitMs);
+        QTest::mouseClick(run.m_btnSave, Qt::LeftButton);
+        auto* dialog = run.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        m_ports->Unplug(1);
+        ZarqDevice& second = m_ports->Plug(2, "second", Unit(9600, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.Run().Rows().size(), std::size_t{2}, kWaitMs);
+        QCOMPARE(second.StoredConfig().bytes[kDeviceId], uint8_t{31});
+        const QString path = QDir(folder).filePath(QStringLiteral("site.csv"));
+        emit dialog->fileSelected(path); // the file chosen
+        dialog->reject();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().count("\r\n"), 3);
     }
 
     // IDs stay within the device's range: after 255 no unit is written.

@@ -9,19 +9,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Every COM name with its device; the ones that cannot be opened say why, as the port dialog.
 TEST_F(ZarqctlTest, PortsListsEveryNameWithItsDeviceAndState) {

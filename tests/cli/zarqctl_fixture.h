@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +40,6 @@ inline Bytes EchoTestFrame(Bytes request) {
     return request;
 }
 
-// An error line: "zarqctl: ..." and nothing more.
 // "name (pid)" of this test program, as zarqctl names the holder of a port the test locked.
 inline std::string ThisProgram() {
     std::ifstream comm("/proc/self/comm");
@@ -48,6 +48,16 @@ inline std::string ThisProgram() {
     return name + " (" + std::to_string(getpid()) + ")";
 }
 
+// The lines of a program's output.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// An error line: "zarqctl: ..." and nothing more.
 inline bool IsOneErrorLine(const std::string& text) {
     return text.rfind("zarqctl: ", 0) == 0 && text.find('\n') == text.size() - 1;
 }
