@@ -121,11 +121,7 @@ CommandResult RunConfigWrite(const Invocation& invocation, const ChosenPort& por
     const bool verify = invocation.verify;
     WarnOfServerRate(block);
     ConfigBlock stored;
-    bool sent = false;
-    switch (verify ? WriteConfigAndReadBack(block, stored)
-                   : (WriteConfig(block, &sent)      ? ConfigWriteOutcome::Stored
-                      : sent && PortLineLost() ? ConfigWriteOutcome::MaybeStored
-                                               : ConfigWriteOutcome::NotWritten)) {
+    switch (verify ? WriteConfigAndReadBack(block, stored) : WriteConfigWithoutReadBack(block)) {
     case ConfigWriteOutcome::Stored:
         break;
     case ConfigWriteOutcome::MaybeStored:

@@ -180,12 +180,14 @@ public:
         // every byte it sent before it, so what comes until then is discarded as it comes:
         // the request that follows need not wait for it.
         ReceiveWhatIsHere();
-        if (m_setsRates) {
+        if (m_setsRates && m_acknowledgesPurges) {
             const uint8_t both = kPurgeBoth;
             if (SendRaw(EncodeComPortCommand(ComPortCommand::PurgeData, std::span(&both, 1))) >=
                 0) {
-                ++m_purgesPending;
-                m_purgeDeadline = Clock::now() + AcknowledgementBound();
+                // Bound from the oldest one not acknowledged: purges asked for again and
+                // again do not put off the end of the wait for it.
+                if (m_purgesPending++ == 0)
+                    m_purgeDeadline = Clock::now() + AcknowledgementBound();
             }
         }
         if (dropped != nullptr)
@@ -317,13 +319,18 @@ private:
             return -1;
         // Data before a purge's acknowledgement were sent before the server purged.
         std::size_t keepFrom = 0;
-        if (m_purgesPending > 0 && Clock::now() >= m_purgeDeadline)
-            m_purgesPending = 0; // a server that does not acknowledge purges is not waited for
+        if (m_purgesPending > 0 && Clock::now() >= m_purgeDeadline) {
+            // A server that does not acknowledge purges is not waited for, nor asked again:
+            // every reply would be dropped as stale.
+            m_purgesPending = 0;
+            m_acknowledgesPurges = false;
+        }
         for (ComPortReply& reply : m_receiver.TakeComPortReplies()) {
             if (m_purgesPending > 0 &&
                 reply.command == static_cast<uint8_t>(ComPortCommand::PurgeData) +
                                      kServerReplyOffset) {
                 --m_purgesPending;
+                m_purgeDeadline = Clock::now() + AcknowledgementBound();
                 keepFrom = reply.dataBefore;
                 continue;
             }
@@ -372,7 +379,8 @@ private:
     std::vector<uint8_t> m_data;         // received data not yet read
     std::vector<ComPortReply> m_replies; // COM-PORT-OPTION replies not yet awaited
     int m_purgesPending = 0;             // purges sent whose acknowledgement has not come
-    Clock::time_point m_purgeDeadline{};
+    bool m_acknowledgesPurges = true;
+    Clock::time_point m_purgeDeadline{}; // of the oldest purge not acknowledged
     std::optional<Clock::time_point> m_timeAnswerFrom; // the round trip is timed from here
     microseconds m_roundTrip{};
     microseconds m_retransmission{};

@@ -53,11 +53,18 @@ bool ReadConfig(ConfigBlock& block) {
     return true;
 }
 
-ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored) {
+ConfigWriteOutcome WriteConfigWithoutReadBack(const ConfigBlock& block) {
     bool sent = false;
-    if (!WriteConfig(block, &sent))
-        return sent && PortLineLost() ? ConfigWriteOutcome::MaybeStored
-                                      : ConfigWriteOutcome::NotWritten;
+    if (WriteConfig(block, &sent))
+        return ConfigWriteOutcome::Stored;
+    return sent && PortLineLost() ? ConfigWriteOutcome::MaybeStored
+                                  : ConfigWriteOutcome::NotWritten;
+}
+
+ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored) {
+    if (const ConfigWriteOutcome written = WriteConfigWithoutReadBack(block);
+        written != ConfigWriteOutcome::Stored)
+        return written;
     ConfigBlock read;
     if (!ReadConfig(read))
         return ConfigWriteOutcome::NoReadBack;

@@ -27,6 +27,10 @@ enum class ConfigWriteOutcome {
     Differs,      // acknowledged, but the unit holds another block
 };
 
+// WriteConfig alone: Stored when the write was acknowledged (nothing is read back),
+// MaybeStored or NotWritten otherwise.
+ConfigWriteOutcome WriteConfigWithoutReadBack(const ConfigBlock& block);
+
 // WriteConfig, then ReadConfig: a write counts only when the unit is seen to hold the block.
 // `stored` is the block read back (Stored, Differs), else left alone.
 ConfigWriteOutcome WriteConfigAndReadBack(const ConfigBlock& block, ConfigBlock& stored);

@@ -30,6 +30,10 @@ int SetScanRate(const std::string& path, int rate, bool& opened) {
     return opened ? 1 : 0;
 }
 
+ScanResult ServerRateResult(ScanOutcome outcome) {
+    return {outcome, 0, true, PortRatesRefused()};
+}
+
 } // namespace
 
 ScanResult ScanDeviceRate(const std::string& path) {
@@ -47,12 +51,14 @@ ScanResult ScanDeviceRate(const std::string& path) {
             return {ScanOutcome::LineLost, 0};
         }
         if (PortRateSetByServer())
-            return {answered ? ScanOutcome::Connected : ScanOutcome::Tried, 0, true,
-                    PortRatesRefused()};
+            return ServerRateResult(answered ? ScanOutcome::Connected : ScanOutcome::Tried);
         if (answered)
             return {ScanOutcome::Connected, rate};
     }
-    if (SetScanRate(path, kFallbackRate, opened) == 1)
-        return {ScanOutcome::Tried, kFallbackRate};
-    return {ScanOutcome::PortError, 0};
+    if (SetScanRate(path, kFallbackRate, opened) != 1)
+        return {ScanOutcome::PortError, 0};
+    // A server that stopped confirming rates keeps its own: the fallback is not reported set.
+    if (PortRateSetByServer())
+        return ServerRateResult(ScanOutcome::Tried);
+    return {ScanOutcome::Tried, kFallbackRate};
 }

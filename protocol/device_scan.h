@@ -15,7 +15,7 @@ int ProbeDevice();
 
 enum class ScanOutcome {
     Connected, // the device answered at `rate`; the port is open at it
-    Tried,     // no rate answered; the port is open at kFallbackRate
+    Tried,     // no rate answered; the port is open at kFallbackRate (or the server's rate)
     PortError, // the port could not be opened even at kFallbackRate; no port is open
     LineLost,  // the line hung up or failed during a probe; no port is open
 };

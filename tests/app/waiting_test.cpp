@@ -1,4 +1,4 @@
-// The window while it waits for the device: over a network with a 200 ms round trip (ser2net
+// The window while it waits for the device: over a network with a 300 ms round trip (ser2net
 // in front of the simulator, behind a proxy that delays every byte) the window repaints and
 // runs its timers, says that it waits, drops the operator's clicks and keys, puts off a
 // close, and ends with the same result as a window that stood still.
@@ -33,7 +33,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kOneWay = 100ms;
+// A round trip of twice the busy line's delay: its timer, late on a busy machine, still fires
+// within the wait.
+constexpr auto kOneWay = 150ms;
 const QString kWaiting = QStringLiteral("正在等待设备…");
 
 // A unit behind ser2net, reached over RFC 2217 through the delaying proxy.

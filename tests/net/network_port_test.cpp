@@ -10,12 +10,11 @@
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
 #include "protocol/plain_frame.h"
-#include "protocol/traffic_line.h"
-#include "protocol/traffic_log.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
 #include "tests/support/loopback.h"
 #include "tests/support/ser2net_server.h"
+#include "tests/support/traffic_lines.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -207,22 +206,11 @@ TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-// The lines of the traffic log while it lives.
-class LogLines final : public TrafficSink {
-public:
-    LogLines() { SubscribeTraffic(this); }
-    ~LogLines() override { UnsubscribeTraffic(this); }
-    void Record(const TrafficRecord& record) override {
-        lines.push_back(FormatTrafficLine(record));
-    }
-    std::vector<std::string> lines;
-};
-
 // The port name is the address; OPEN names the address connected to and the round trip, and
 // each rate the scan sets on the connection is a line of its own.
 TEST_F(NetworkPortTest, TheTrafficLogNamesTheAddressAndEachRateChange) {
     StartDevice(AtRate(4800));
-    const LogLines log;
+    const TrafficLines log;
     const std::string name = m_server->Rfc2217Name();
     ASSERT_EQ(ScanDeviceRate(name).rate, 4800);
     const std::string port = std::to_string(m_server->Rfc2217Port());
@@ -314,7 +302,7 @@ private:
 // What a server sends at once on the connection is reported by the open's purge.
 TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
     const TalkingServer server({0x48, 0x49, 0x0D}, false);
-    const LogLines log;
+    const TrafficLines log;
     ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
     ClosePort();
     ASSERT_GE(log.lines.size(), 2u);
@@ -345,7 +333,7 @@ TEST_P(OverADelayingNetwork, EveryOperationSucceedsAndTheScanFindsTheRate) {
     DelayProxy proxy(m_server->Rfc2217Port(), milliseconds(GetParam()));
     ASSERT_NE(proxy.Port(), 0);
     const std::string name = "rfc2217://127.0.0.1:" + std::to_string(proxy.Port());
-    const LogLines log;
+    const TrafficLines log;
     const ScanResult result = ScanDeviceRate(name);
     EXPECT_EQ(result.outcome, ScanOutcome::Connected);
     EXPECT_EQ(result.rate, 19200);

@@ -11,12 +11,11 @@
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
 #include "protocol/plain_frame.h"
-#include "protocol/traffic_line.h"
-#include "protocol/traffic_log.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
 #include "tests/support/faulty_rfc2217_server.h"
 #include "tests/support/ser2net_server.h"
+#include "tests/support/traffic_lines.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -79,9 +78,7 @@ TEST_P(ServersThatSetNoRates, AreTreatedAsRawTcpAndTheScanFindsNoRate) {
         name = faulty->Name();
         break;
     }
-    const auto start = std::chrono::steady_clock::now();
     const ScanResult result = ScanDeviceRate(name);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.outcome, ScanOutcome::Tried);
     EXPECT_TRUE(result.rateSetByServer);
     EXPECT_TRUE(result.ratesRefused);
@@ -91,8 +88,11 @@ TEST_P(ServersThatSetNoRates, AreTreatedAsRawTcpAndTheScanFindsNoRate) {
     m_device->WaitForFrames(1, std::chrono::seconds(2));
     ExpectOnlyProbesOnTheLine();
     EXPECT_LE(m_device->FrameCount(), 2u) << "no scan of rates no server sets";
-    // Bounded waits: once a server fails to confirm a rate, it is not waited for again.
-    EXPECT_LT(took, std::chrono::seconds(8));
+    // Bounded waits: once a server fails to confirm a rate, it is not asked (and waited for)
+    // again. The open asks once; a server that confirmed that one fails at the next.
+    if (faulty) {
+        EXPECT_LE(faulty->RateRequests(), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +106,35 @@ INSTANTIATE_TEST_SUITE_P(
                                Rfc2217Fault::OneLateAcknowledgement},
                       FaultRow{"Silent", Aim::Faulty, Rfc2217Fault::Silent}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A server that confirms every rate of the scan but not the fallback's: the scan ends at the
+// server's rate, not at a fallback rate no one confirmed.
+TEST_F(ServerFaultTest, AFallbackRateTheServerDoesNotConfirmIsNotReportedSet) {
+    StartDevice(19200);
+    FaultyRfc2217Server stopping(m_server->RawPort(), Rfc2217Fault::StopsAfterTheScanRates);
+    ASSERT_NE(stopping.Port(), 0);
+    const ScanResult result = ScanDeviceRate(stopping.Name());
+    EXPECT_EQ(result.outcome, ScanOutcome::Tried);
+    EXPECT_EQ(result.rate, 0);
+    EXPECT_TRUE(result.rateSetByServer);
+    EXPECT_TRUE(result.ratesRefused);
+    EXPECT_TRUE(PortRateSetByServer());
+    EXPECT_EQ(stopping.RateRequests(), static_cast<int>(kScanRates.size()) + 1);
+    ClosePort();
+}
+
+// A server that sets rates but never acknowledges a purge: once the first acknowledgement is
+// overdue, no purge is asked for again and replies are no longer dropped as stale.
+TEST_F(ServerFaultTest, RepliesComeWhereTheServerAcknowledgesNoPurge) {
+    StartDevice(9600);
+    FaultyRfc2217Server server(m_server->RawPort(), Rfc2217Fault::NoPurgeAcknowledgement);
+    ASSERT_NE(server.Port(), 0);
+    const ScanResult result = ScanDeviceRate(server.Name());
+    EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+    EXPECT_FALSE(result.ratesRefused);
+    EXPECT_EQ(ProbeDevice(), 1);
+    ClosePort();
+}
 
 // A unit at the server's own rate answers; 0xFF goes as a telnet server needs it (doubled)
 // or as a raw one does (as it is), and nothing of RFC 2217 reaches the line.
@@ -130,22 +159,11 @@ TEST_F(ServerFaultTest, AUnitAtTheServersRateIsReachedAndFfBytesArriveIntact) {
     }
 }
 
-// The lines of the traffic log while it lives.
-class LogLines final : public TrafficSink {
-public:
-    LogLines() { SubscribeTraffic(this); }
-    ~LogLines() override { UnsubscribeTraffic(this); }
-    void Record(const TrafficRecord& record) override {
-        lines.push_back(FormatTrafficLine(record));
-    }
-    std::vector<std::string> lines;
-};
-
 // The OPEN line says why, and the rate is the server's in every line.
 TEST_F(ServerFaultTest, TheTrafficLogSaysTheServerSetsNoRates) {
     StartDevice(9600);
     FaultyRfc2217Server refusing(m_server->RawPort(), Rfc2217Fault::DontComPort);
-    const LogLines log;
+    const TrafficLines log;
     ASSERT_EQ(OpenPort(refusing.Name().c_str(), 19200), 1);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].find(refusing.Name() + " server OPEN 127.0.0.1:"), std::string::npos)

@@ -48,15 +48,11 @@ struct Direction {
 
 DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay, ProxyLoss loss)
     : m_target(target), m_delay(delay), m_loss(loss) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t size = sizeof address;
-    if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0 ||
-        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 4) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    uint16_t port = 0;
+    m_listener = ListenOnLoopback(port);
+    if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0)
         return;
-    m_port = ntohs(address.sin_port);
+    m_port = port;
     m_thread = std::thread([this] { Serve(); });
 }
 

@@ -21,6 +21,8 @@ constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, 
                   kSe = 240;
 constexpr uint8_t kComPort = 44;
 constexpr uint8_t kSetBaudRate = 1;
+constexpr uint8_t kPurgeData = 12;
+constexpr int kScanRateCount = 7;
 
 bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     return bytes.empty() || send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
@@ -114,15 +116,11 @@ std::vector<uint8_t> Reply(uint8_t command, std::vector<uint8_t> value) {
 
 FaultyRfc2217Server::FaultyRfc2217Server(uint16_t line, Rfc2217Fault fault)
     : m_line(line), m_fault(fault) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t size = sizeof address;
-    if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0 ||
-        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 4) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    uint16_t port = 0;
+    m_listener = ListenOnLoopback(port);
+    if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0)
         return;
-    m_port = ntohs(address.sin_port);
+    m_port = port;
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -216,11 +214,17 @@ void FaultyRfc2217Server::Relay(int client, int line) {
                 if (parser.sub.size() < 2 || parser.sub[0] != kComPort)
                     break;
                 const uint8_t command = parser.sub[1];
+                if (command == kSetBaudRate)
+                    ++m_rateRequests;
                 std::vector<uint8_t> value(parser.sub.begin() + 2, parser.sub.end());
                 std::vector<uint8_t> reply;
                 if (m_fault == Rfc2217Fault::WrongRate && command == kSetBaudRate)
                     reply = Reply(command, {0x00, 0x00, 0x4B, 0x00}); // 19200
-                else if (m_fault == Rfc2217Fault::WrongRate)
+                else if ((m_fault == Rfc2217Fault::NoPurgeAcknowledgement &&
+                          command != kPurgeData) ||
+                         m_fault == Rfc2217Fault::WrongRate ||
+                         (m_fault == Rfc2217Fault::StopsAfterTheScanRates &&
+                          m_rateRequests <= kScanRateCount))
                     reply = Reply(command, value);
                 answer.insert(answer.end(), reply.begin(), reply.end());
                 if (m_fault == Rfc2217Fault::OneLateAcknowledgement && !acknowledgedOnce) {

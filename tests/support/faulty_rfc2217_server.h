@@ -15,6 +15,8 @@ enum class Rfc2217Fault {
     WrongRate,              // acknowledges every SET-BAUDRATE with 19200
     OneLateAcknowledgement, // the open's commands after 490 ms, then sends nothing more
     Silent,                 // accepts the connection and never sends a byte
+    StopsAfterTheScanRates, // acknowledges as asked the first seven rates, then no command
+    NoPurgeAcknowledgement, // acknowledges every command as asked but PURGE-DATA
 };
 
 class FaultyRfc2217Server {
@@ -28,6 +30,9 @@ public:
 
     uint16_t Port() const { return m_port; }
     std::string Name() const { return "rfc2217://127.0.0.1:" + std::to_string(m_port); }
+    // How many SET-BAUDRATE commands the client has sent: each is a wait for its
+    // acknowledgement.
+    int RateRequests() const { return m_rateRequests; }
 
 private:
     void Serve();
@@ -38,5 +43,6 @@ private:
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
+    std::atomic<int> m_rateRequests = 0;
     std::thread m_thread;
 };

@@ -15,6 +15,19 @@ sockaddr_in LoopbackAddress(uint16_t port) {
     return address;
 }
 
+int ListenOnLoopback(uint16_t& port) {
+    UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = LoopbackAddress(0);
+    socklen_t size = sizeof address;
+    if (!listener ||
+        bind(listener.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Fd(), 4) != 0 ||
+        getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return listener.Release();
+}
+
 uint16_t FreeLoopbackPort() {
     UniqueFd socketFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address = LoopbackAddress(0);

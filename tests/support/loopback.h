@@ -8,6 +8,10 @@
 // 127.0.0.1:`port`.
 sockaddr_in LoopbackAddress(uint16_t port);
 
+// A socket listening on 127.0.0.1 at a port of the system's choice, told in `port`; -1 when
+// none could be made.
+int ListenOnLoopback(uint16_t& port);
+
 // A TCP port on 127.0.0.1 that nothing listens on now (the system's choice), or 0.
 uint16_t FreeLoopbackPort();
 
