@@ -7,6 +7,7 @@
 #include "protocol/config_exchange.h"
 #include "protocol/device_scan.h"
 #include "ui/busy_cursor.h"
+#include "ui/device_exchange.h"
 
 #include <algorithm>
 
@@ -121,6 +122,9 @@ QSet<QString> CommissioningRun::PresentPorts() const {
 }
 
 void CommissioningRun::OnPortAppeared(const QString& port) {
+    // The main window's exchange holds the line; the next poll takes the port up.
+    if (DeviceExchangeRunning())
+        return;
     if (m_phase == Phase::WaitingForUnit && m_plan.port.isEmpty() && !m_knownPorts.contains(port))
         BeginUnit(port);
 }
@@ -132,6 +136,8 @@ void CommissioningRun::OnPortRemoved(const QString& port) {
 }
 
 void CommissioningRun::Poll() {
+    if (DeviceExchangeRunning())
+        return;
     if (m_phase == Phase::WaitingForUnit)
         PollForUnit();
     else if (m_phase == Phase::WaitingForRemoval)
