@@ -31,12 +31,21 @@ std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint1
 }
 
 Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing) {
+    // A free port found here may be taken by a parallel test before ser2net binds it: such a
+    // start is made again on fresh ports.
+    for (int attempt = 0; attempt < 5 && !m_started; ++attempt) {
+        Stop();
+        m_started = Start(device, packing);
+    }
+}
+
+bool Ser2NetServer::Start(const std::string& device, Ser2NetPacking packing) {
     m_rfc2217Port = FreeLoopbackPort();
     m_rawPort = FreeLoopbackPort();
     m_telnetPort = FreeLoopbackPort();
     if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_telnetPort == 0 ||
         m_rfc2217Port == m_rawPort || m_telnetPort == m_rawPort || m_telnetPort == m_rfc2217Port)
-        return;
+        return false;
     m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort, m_telnetPort, packing);
     const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();
     std::ofstream(configPath) << m_config;
@@ -44,8 +53,8 @@ Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing) 
     m_process = std::make_unique<ChildProcess>(
         kSer2Net, std::vector<std::string>{"-n", "-u", "-c", configPath, "-P",
                                            (m_dir.Path() / "ser2net.pid").string()});
-    m_started = m_process->Started() && AwaitListening(m_rfc2217Port) &&
-                AwaitListening(m_rawPort) && AwaitListening(m_telnetPort);
+    return m_process->Started() && AwaitListening(m_rfc2217Port) && AwaitListening(m_rawPort) &&
+           AwaitListening(m_telnetPort);
 }
 
 Ser2NetServer::~Ser2NetServer() {

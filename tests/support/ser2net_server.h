@@ -37,6 +37,8 @@ public:
     const std::string& Config() const { return m_config; }
 
 private:
+    bool Start(const std::string& device, Ser2NetPacking packing);
+
     ScratchDir m_dir{"ser2net"};
     uint16_t m_rfc2217Port = 0;
     uint16_t m_rawPort = 0;
