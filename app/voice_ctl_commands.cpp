@@ -64,7 +64,8 @@ QString CVoiceCtlDlg::CommandNote(CommandProtocol protocol, const DeviceCommand&
         if (m_pendingId)
             return tr("无应答：重启后ID已是%1？请重新打开串口").arg(*m_pendingId);
         if (m_linkState == LinkState::Connected && m_addressFromUnit)
-            return tr("无应答：请检查接线和设备电源");
+            return OpenPortIsNetwork() ? tr("无应答：请检查接线、设备电源和网络")
+                                       : tr("无应答：请检查接线和设备电源");
         return tr("无应答：设备ID是%1吗？").arg(static_cast<uint8_t>(m_nDevAddr));
     }
     if (SendsOneNumber(protocol, command.payload)) {

@@ -84,8 +84,13 @@ void CVoiceCtlDlg::ConnectPort(const QString& port) {
     }
     UpdateStatus();
     Push();
+    // Over a network, a server that sets no rates is the likelier cause of finding nothing.
     if (result.ratesRefused)
         ReportRatesRefused(port);
+    else if (network && result.outcome == ScanOutcome::Tried)
+        ShowMessage(this, MessageKind::Failure,
+                    tr("在 %1 未找到设备：请检查接线和设备电源；经网络连接时，丢包或延迟也可能是原因")
+                        .arg(port));
 }
 
 void CVoiceCtlDlg::ReportRatesRefused(const QString& port) {

@@ -20,8 +20,13 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
-// A raw TCP server that refuses a second client closes the connection at once.
-constexpr milliseconds kRefusalWait{50};
+// A raw TCP server that refuses a client (another holds its port, or it still closes the
+// device of the one before) accepts and closes at once, a line of text perhaps before: its
+// close comes a round trip after the connect, a retransmission more when a segment was lost,
+// and this much more for the server's own time.
+constexpr milliseconds kRefusalTime{50};
+// How long after the last byte of a server's text its close may come.
+constexpr milliseconds kRefusalCloseGap{2};
 // How long a refusing server is tried again, and the pause between tries.
 constexpr milliseconds kRefusalRetries{300};
 constexpr milliseconds kRefusalRetryPause{20};
@@ -60,25 +65,28 @@ const char* ConfirmationText(Confirmation confirmation) {
     return "";
 }
 
+NetSocket ConnectWithin(const NetworkAddress& address, Clock::time_point deadline, int& error);
+
 class NetworkPort final : public PortBackend {
 public:
-    NetworkPort(NetSocket socket, NetworkProtocol protocol, int baud)
-        : m_socket(std::move(socket)), m_namedRfc2217(protocol == NetworkProtocol::Rfc2217),
-          m_telnet(m_namedRfc2217), m_setsRates(m_namedRfc2217), m_baud(baud) {}
+    NetworkPort(NetSocket socket, const NetworkAddress& address, int baud)
+        : m_socket(std::move(socket)), m_address(address),
+          m_namedRfc2217(address.protocol == NetworkProtocol::Rfc2217), m_telnet(m_namedRfc2217),
+          m_setsRates(m_namedRfc2217), m_baud(baud) {}
 
     // The round trip, as the system measured it at connect (the connect's own time where
     // it does not tell), and the retransmission timeout. RFC 2217: the server opens the
     // telnet negotiation; nothing is sent before it has, so that a raw server's line never
     // carries it. Then the greeting, the rate and 8-N-1 go in one piece, the first answer
     // gives the round trip through the server, and each acknowledgement is checked.
-    // Raw TCP: a server that refuses closes the connection at once.
+    // Raw TCP: nothing is waited for; a refusal is watched for beside the first requests.
     // 1 ready, 0 when the server closed the connection (at once: another client holds it).
     int Prepare(microseconds connectTime) {
-        const NetSocket::Times times = m_socket.MeasuredTimes(connectTime);
-        m_roundTrip = times.roundTrip;
-        m_retransmission = std::min<microseconds>(times.retransmission, kLongestRetransmission);
-        if (!m_telnet)
-            return AwaitRefusal();
+        TakeTimes(connectTime);
+        if (!m_telnet) {
+            WatchForRefusal();
+            return 1;
+        }
         // The server's first bytes take a round trip, and a lost segment one retransmission.
         const Clock::time_point greetingDeadline =
             Clock::now() + kLongestRoundTrip + m_retransmission;
@@ -89,7 +97,8 @@ public:
             // Silent, or data at once: no telnet server. Its bytes stay for the open's purge.
             BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
                                      : "it sent data, not telnet");
-            return AwaitRefusal();
+            WatchForRefusal();
+            return 1;
         }
         std::vector<uint8_t> request = m_receiver.Greeting();
         const std::vector<uint8_t> rate = EncodeSetBaudRate(static_cast<uint32_t>(m_baud));
@@ -131,11 +140,20 @@ public:
             AppendTelnetData(std::span(bytes, static_cast<std::size_t>(n)), wire);
         else
             wire.assign(bytes, bytes + n);
-        const int moved = m_socket.Send(wire.data(), static_cast<int>(wire.size()), deadline);
+        // Kept to be sent again should the server turn out to have refused the connection.
+        const bool watched = WatchesRefusal();
+        if (watched)
+            m_sentWhileWatched.insert(m_sentWhileWatched.end(), wire.begin(), wire.end());
+        int moved = m_socket.Send(wire.data(), static_cast<int>(wire.size()), deadline);
+        if (moved < 0 && watched && ConnectAgainIfRefused())
+            moved = static_cast<int>(wire.size()); // sent again on the new connection
         if (moved < 0) {
             sent = 0;
             return -1;
         }
+        if (watched && WatchesRefusal())
+            m_sentWhileWatched.resize(m_sentWhileWatched.size() - wire.size() +
+                                      static_cast<std::size_t>(moved));
         sent = moved == static_cast<int>(wire.size()) ? n : DataBytesIn(bytes, n, moved);
         return sent;
     }
@@ -143,8 +161,7 @@ public:
     int AwaitInput(std::vector<uint8_t>& bytes, Clock::time_point until) override {
         for (;;) {
             if (!m_data.empty()) {
-                bytes.insert(bytes.end(), m_data.begin(), m_data.end());
-                m_data.clear();
+                HandOver(bytes);
                 return 1;
             }
             if (Clock::now() >= until)
@@ -156,21 +173,26 @@ public:
 
     int Read(uint8_t* buffer, int n, int& received,
              std::optional<Clock::time_point> until) override {
-        const Clock::time_point own =
-            Clock::now() + milliseconds(n) + milliseconds(100) + ExtraReplyTime();
-        const Clock::time_point deadline = until ? std::min(*until, own) : own;
+        // The read's own time runs anew from a request sent again on a new connection.
+        const auto deadline = [&, entered = Clock::now()] {
+            const Clock::time_point own = std::max(entered, m_sentAgainAt) + milliseconds(n) +
+                                          milliseconds(100) + ExtraReplyTime();
+            return until ? std::min(*until, own) : own;
+        };
         received = 0;
         for (;;) {
             const int take = std::min(n - received, static_cast<int>(m_data.size()));
+            if (take > 0)
+                EndRefusalWatch();
             std::copy_n(m_data.begin(), take, buffer + received);
             m_data.erase(m_data.begin(), m_data.begin() + take);
             received += take;
             if (received == n)
                 return n;
             // Checked on every pass: a server that never pauses must not hold the read.
-            if (Clock::now() >= deadline)
+            if (Clock::now() >= deadline())
                 return received;
-            if (ReceiveMore(deadline) < 0)
+            if (ReceiveMore(deadline()) < 0)
                 return -1;
         }
     }
@@ -197,8 +219,7 @@ public:
 
     void TakeArrived(std::vector<uint8_t>& bytes) override {
         ReceiveWhatIsHere();
-        bytes.insert(bytes.end(), m_data.begin(), m_data.end());
-        m_data.clear();
+        HandOver(bytes);
     }
 
     int ChangeRate(int baud, std::string& note) override {
@@ -226,6 +247,7 @@ public:
     }
 
     bool RateSetByServer() const override { return !m_setsRates; }
+    bool ServerRefused() const override { return m_serverRefused; }
     bool RatesRefused() const override { return m_namedRfc2217 && !m_setsRates; }
 
     // What a reply takes beyond the serial line: the round trip, one retransmission of a
@@ -262,14 +284,75 @@ private:
         m_notSetWhy = why;
     }
 
-    // A raw server that refuses a second client closes the connection at once. What comes
-    // meanwhile stays for the open's purge, which reports it. 1 ready, 0 refused.
-    int AwaitRefusal() {
-        const Clock::time_point deadline = Clock::now() + kRefusalWait;
-        while (Clock::now() < deadline)
-            if (ReceiveMore(deadline) < 0)
-                return 0;
-        return 1;
+    void TakeTimes(microseconds connectTime) {
+        const NetSocket::Times times = m_socket.MeasuredTimes(connectTime);
+        m_roundTrip = times.roundTrip;
+        m_retransmission = std::min<microseconds>(times.retransmission, kLongestRetransmission);
+    }
+
+    // A raw server's refusal is its close within the refusal time of the connect, before
+    // any byte was read: until then, what is written is kept to be sent again.
+    void WatchForRefusal() {
+        m_refusalWatchEnd = Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
+                            m_retransmission + kRefusalTime;
+        m_sentWhileWatched.clear();
+    }
+
+    bool WatchesRefusal() {
+        if (m_refusalWatchEnd && Clock::now() >= *m_refusalWatchEnd)
+            EndRefusalWatch();
+        return m_refusalWatchEnd.has_value();
+    }
+
+    void EndRefusalWatch() {
+        m_refusalWatchEnd.reset();
+        m_sentWhileWatched = {};
+    }
+
+    void HandOver(std::vector<uint8_t>& bytes) {
+        if (m_data.empty())
+            return;
+        EndRefusalWatch();
+        bytes.insert(bytes.end(), m_data.begin(), m_data.end());
+        m_data.clear();
+    }
+
+    // After the connection ended while the refusal was watched for: the server passed
+    // nothing on, so it is connected to again, for as long as it goes on refusing, and sent
+    // again what was written. False when it refused until the end (ServerRefused) or went.
+    bool ConnectAgainIfRefused() {
+        if (!WatchesRefusal())
+            return false;
+        m_data.clear(); // the server's own words
+        if (!m_firstRefusal)
+            m_firstRefusal = Clock::now();
+        bool refused = true; // the connection that ended was accepted and closed at once
+        while (Clock::now() - *m_firstRefusal < kRefusalRetries) {
+            std::this_thread::sleep_for(kRefusalRetryPause);
+            const Clock::time_point attempt = Clock::now();
+            int error = 0;
+            NetSocket socket = ConnectWithin(m_address, attempt + kConnectTimeOut, error);
+            if (!socket) {
+                // Not listening for a moment (ser2net while it closes a device) is waited
+                // out; a server that stays away is a lost line, not a refusal.
+                refused = false;
+                if (error == kHostNotFound || error == kConnectTimedOut)
+                    break;
+                continue;
+            }
+            m_socket = std::move(socket);
+            TakeTimes(Since(attempt));
+            std::vector<uint8_t> again = std::move(m_sentWhileWatched);
+            WatchForRefusal();
+            m_sentWhileWatched = again;
+            m_sentAgainAt = Clock::now();
+            if (again.empty() || SendRaw(again) >= 0)
+                return true;
+            refused = true;
+        }
+        m_serverRefused = refused;
+        EndRefusalWatch();
+        return false;
     }
 
     // How many of `bytes` the first `wireBytes` of their telnet form carry whole.
@@ -300,9 +383,28 @@ private:
     // The count of bytes received, 0 on time-out, -1 when the connection is gone.
     int ReceiveMore(Clock::time_point deadline) {
         std::vector<uint8_t> wire;
-        const int got = m_socket.Receive(wire, deadline);
-        if (got <= 0)
-            return got;
+        int got = m_socket.Receive(wire, deadline);
+        // A refusing server's text comes with its close: what comes in the watch is held
+        // until the server has paused.
+        while (got > 0 && WatchesRefusal()) {
+            const int more = m_socket.Receive(wire, Clock::now() + kRefusalCloseGap);
+            if (more == 0)
+                break;
+            if (more < 0) {
+                if (ConnectAgainIfRefused())
+                    return 0;
+                if (m_serverRefused)
+                    return -1;
+                // No refusal: what came before the close is read before the loss is told.
+                m_data.insert(m_data.end(), wire.begin(), wire.end());
+                return got;
+            }
+            got += more;
+        }
+        if (got < 0)
+            return ConnectAgainIfRefused() ? 0 : -1;
+        if (got == 0)
+            return 0;
         if (m_timeAnswerFrom) {
             // The first answer to what was sent: the round trip through the server.
             m_roundTrip = Since(*m_timeAnswerFrom);
@@ -370,6 +472,7 @@ private:
     }
 
     NetSocket m_socket;
+    NetworkAddress m_address;
     bool m_namedRfc2217; // the port's name asks for RFC 2217
     bool m_telnet;       // the server speaks telnet: 0xFF doubled, negotiation answered
     bool m_setsRates;    // it confirmed the rates asked for (RFC 2217)
@@ -384,6 +487,11 @@ private:
     std::optional<Clock::time_point> m_timeAnswerFrom; // the round trip is timed from here
     microseconds m_roundTrip{};
     microseconds m_retransmission{};
+    std::optional<Clock::time_point> m_refusalWatchEnd; // a close before it is a refusal
+    std::vector<uint8_t> m_sentWhileWatched;
+    Clock::time_point m_sentAgainAt{};
+    std::optional<Clock::time_point> m_firstRefusal;
+    bool m_serverRefused = false;
 };
 
 // Name resolution takes no time-out: the connect runs on a thread of its own, and one not
@@ -425,7 +533,7 @@ std::unique_ptr<PortBackend> OpenNetworkBackend(const NetworkAddress& address, i
         const Clock::time_point attempt = Clock::now();
         NetSocket socket = ConnectWithin(address, start + kConnectTimeOut, error);
         if (socket) {
-            auto port = std::make_unique<NetworkPort>(std::move(socket), address.protocol, baud);
+            auto port = std::make_unique<NetworkPort>(std::move(socket), address, baud);
             if (port->Prepare(Since(attempt)) == 1) {
                 device = port->Description();
                 return port;

@@ -54,6 +54,9 @@ public:
     // True when the port was named as one that sets rates (RFC 2217) and its server did not
     // confirm one: the rate is then the server's (RateSetByServer).
     virtual bool RatesRefused() const { return false; }
+    // True when the line was lost because a server refused the connection, made again for as
+    // long as a server closing its previous client's device may refuse: another client holds it.
+    virtual bool ServerRefused() const { return false; }
     // How much longer than on a local line a reply takes to come (a network's round trip).
     virtual LineClock::duration ExtraReplyTime() const { return {}; }
     // How much later than on a local line the line's echo of a request comes back, when no

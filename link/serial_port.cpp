@@ -60,6 +60,9 @@ Clock::time_point TransferEnd(Clock::time_point start, int n) {
 void LineFailed() {
     const bool first = !g_lineLost;
     g_lineLost = true;
+    // Told as an open that the server refused.
+    if (g_hPort && Backend().ServerRefused())
+        g_openError = kServerRefused;
     if (first && g_observer != nullptr)
         g_observer->PortLineLost();
 }
@@ -385,6 +388,10 @@ void ClosePort() {
 
 bool PortLineLost() {
     return g_lineLost;
+}
+
+bool PortRefusedByServer() {
+    return g_lineLost && g_openError == kServerRefused;
 }
 
 bool CheckPortLine() {

@@ -102,6 +102,11 @@ void QuietPortLine();
 // clear it.
 bool PortLineLost();
 
+// True when the line was lost because the server refused the connection it had accepted:
+// another client holds its port. A raw TCP port is ready at once, so such a refusal shows in
+// the first exchange; LastOpenError() is then kServerRefused, as after an open it refused.
+bool PortRefusedByServer();
+
 // Looks whether the open port's line is gone (hung up, the adapter removed) without moving a
 // byte; when it is, PortLineLost() turns true as after a failed transfer. PortLineLost(), or
 // false with no port open.

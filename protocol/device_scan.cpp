@@ -47,8 +47,9 @@ ScanResult ScanDeviceRate(const std::string& path) {
             continue;
         const bool answered = set > 0 && ProbeDevice() == 1;
         if (set < 0 || (!answered && PortLineLost())) {
+            const bool refused = PortRefusedByServer();
             ClosePort();
-            return {ScanOutcome::LineLost, 0};
+            return {refused ? ScanOutcome::PortError : ScanOutcome::LineLost, 0};
         }
         if (PortRateSetByServer())
             return ServerRateResult(answered ? ScanOutcome::Connected : ScanOutcome::Tried);

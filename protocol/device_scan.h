@@ -16,7 +16,8 @@ int ProbeDevice();
 enum class ScanOutcome {
     Connected, // the device answered at `rate`; the port is open at it
     Tried,     // no rate answered; the port is open at kFallbackRate (or the server's rate)
-    PortError, // the port could not be opened even at kFallbackRate; no port is open
+    PortError, // the port could not be opened even at kFallbackRate, or its server refused
+               // the connection (LastOpenError tells); no port is open
     LineLost,  // the line hung up or failed during a probe; no port is open
 };
 

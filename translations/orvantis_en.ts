@@ -786,6 +786,14 @@
         <translation>No reply: now ID %1? Reopen the port.</translation>
     </message>
     <message>
+        <source>无应答：请检查接线、设备电源和网络</source>
+        <translation>No reply: check the wiring, the unit&apos;s power and the network.</translation>
+    </message>
+    <message>
+        <source>在 %1 未找到设备：请检查接线和设备电源；经网络连接时，丢包或延迟也可能是原因</source>
+        <translation>No unit found on %1: check the wiring and the unit&apos;s power; over a network, lost or delayed packets may be the cause as well.</translation>
+    </message>
+    <message>
         <source>无应答：请检查接线和设备电源</source>
         <translation>No reply: check the wiring and the unit&apos;s power.</translation>
     </message>

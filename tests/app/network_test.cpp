@@ -8,6 +8,7 @@
 #include "res/dialog_129.h"
 #include "res/dialog_131.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/loopback.h"
 #include "tests/support/ser2net_server.h"
 
 #include <QComboBox>
@@ -85,6 +86,54 @@ private slots:
                               "波特率由网络服务器设定：请将服务器的波特率改为 19200，"
                               "否则设备重新上电后将无法连接"}));
         QCOMPARE(device.StoredConfig().bytes[kBaudCode], *BaudCodeFromRate(19200));
+    }
+
+    // Over a network, finding nothing and a command without a reply name the network as a
+    // cause beside the wiring; a server that another client holds is told as a refused open.
+    void theNetworkIsNamedAsACauseAndAHeldServerIsTold() {
+        ZarqOptions options;
+        options.rate = 19200; // the server's line stays at 9600
+        ZarqDevice device(options);
+        QVERIFY(device.Start());
+        Ser2NetServer server(device.SlavePath());
+        QVERIFY(server.Started());
+        const QString name = QString::fromStdString(server.RawName());
+        {
+            const MessageRecorder messages;
+            Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(name); });
+            QCOMPARE(messages.texts,
+                     QStringList{QStringLiteral("在 %1 未找到设备：请检查接线和设备电源；"
+                                                "经网络连接时，丢包或延迟也可能是原因")
+                                     .arg(name)});
+            QCOMPARE(m_window->m_strStatus,
+                     QStringLiteral("未找到设备 端口:%1 波特率由服务器设定").arg(name));
+        }
+        ClosePort();
+
+        ZarqDevice atServerRate;
+        QVERIFY(atServerRate.Start());
+        Ser2NetServer served(atServerRate.SlavePath());
+        QVERIFY(served.Started());
+        const QString servedName = QString::fromStdString(served.RawName());
+        Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(servedName); });
+        FaultSwitches faults;
+        faults.silent = true;
+        atServerRate.SetFaults(faults);
+        QTest::mouseClick(m_window->Button(IDC_PAUSE), Qt::LeftButton);
+        QCOMPARE(m_window->m_strStatus, QStringLiteral("无应答：请检查接线、设备电源和网络"));
+        ClosePort();
+
+        // Another client holds the server's port.
+        const UniqueFd other = KeptConnection(served.RawPort());
+        QVERIFY(other);
+        const MessageRecorder messages;
+        Connect([&](CConnectDlg& dialog) { dialog.m_cbAddress->setEditText(servedName); });
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("无法连接 127.0.0.1:%1: held by another program (the "
+                                            "server refused the connection)")
+                                 .arg(served.RawPort())});
+        QCOMPARE(Status(), QStringLiteral("端口错误"));
+        QVERIFY(!g_hPort);
     }
 
     // The address used last is offered again, yet a port picked in the list afterwards is

@@ -9,6 +9,7 @@
 #include "protocol/config_exchange.h"
 #include "protocol/device_commands.h"
 #include "protocol/device_scan.h"
+#include "protocol/hex_text.h"
 #include "protocol/plain_frame.h"
 #include "sim/zarq_device.h"
 #include "tests/support/delay_proxy.h"
@@ -19,6 +20,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <sys/socket.h>
@@ -168,29 +170,61 @@ TEST_F(NetworkPortTest, TheServerStoppedMidExchangeIsALostLine) {
     }
 }
 
-// Another client on the server's port, once the server kept it: one that came while the
-// server still closed an earlier client's device is refused, and tries again.
-UniqueFd HoldServerPort(uint16_t port) {
-    const sockaddr_in address = LoopbackAddress(port);
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        UniqueFd other(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        pollfd entry{other.Fd(), POLLIN, 0};
-        if (connect(other.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            poll(&entry, 1, 100) == 0)
-            return other;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return {};
+std::string RawName(uint16_t port) {
+    return "tcp://127.0.0.1:" + std::to_string(port);
 }
 
+// A raw TCP port is ready at once: the server's refusal, a round trip later, comes during the
+// first exchange, the scan's probe, which tells it as the open's. Nothing reaches the line,
+// near the server or far from it.
 TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
     StartDevice();
-    const UniqueFd other = HoldServerPort(m_server->RawPort());
+    const UniqueFd other = KeptConnection(m_server->RawPort());
     ASSERT_TRUE(other);
-    EXPECT_EQ(OpenPort(m_server->RawName().c_str(), 9600), 0);
-    EXPECT_FALSE(g_hPort);
-    EXPECT_EQ(PortErrorText(LastOpenError()),
-              "held by another program (the server refused the connection)");
+    for (const milliseconds oneWay : {milliseconds(0), milliseconds(25), milliseconds(75)}) {
+        SCOPED_TRACE(oneWay.count());
+        std::optional<DelayProxy> proxy;
+        if (oneWay > milliseconds(0))
+            proxy.emplace(m_server->RawPort(), oneWay);
+        const ScanResult scan = ScanDeviceRate(RawName(proxy ? proxy->Port() : m_server->RawPort()));
+        EXPECT_EQ(scan.outcome, ScanOutcome::PortError);
+        EXPECT_FALSE(g_hPort);
+        EXPECT_EQ(PortErrorText(LastOpenError()),
+                  "held by another program (the server refused the connection)");
+    }
+    EXPECT_EQ(m_device->FrameCount(), 0u);
+    pollfd entry{other.Fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 0), 0) << "the holder got a reply to a request of ours";
+}
+
+// A server that refuses for a moment (closing the device of the client before) is connected
+// to again, and the request sent again: it goes down the line once and is answered.
+TEST_F(NetworkPortTest, ARequestToAServerThatRefusedForAMomentIsSentAgainOnce) {
+    StartDevice();
+    for (const milliseconds oneWay : {milliseconds(0), milliseconds(60)}) {
+        SCOPED_TRACE(oneWay.count());
+        DelayProxy proxy(m_server->RawPort(), oneWay, ProxyLoss::None, 2);
+        const std::size_t before = m_device->FrameCount();
+        ASSERT_EQ(OpenPort(RawName(proxy.Port()).c_str(), 9600), 1);
+        const CommandExchange exchange =
+            ExchangeCommand(CommandProtocol::Plain, 1, *FindDeviceCommand(CMD_PAUSE), "");
+        EXPECT_TRUE(IsShortReplyTo(exchange.request, exchange.reply))
+            << HexLine(exchange.reply);
+        EXPECT_FALSE(PortLineLost());
+        EXPECT_EQ(proxy.Connections(), 3);
+        EXPECT_EQ(m_device->FrameCount(), before + 1);
+        ClosePort();
+    }
+}
+
+// A server that went away after the connect is a lost line, not a refusal.
+TEST_F(NetworkPortTest, AServerGoneAtOnceIsALostLine) {
+    StartDevice();
+    ASSERT_EQ(OpenPort(m_server->RawName().c_str(), 9600), 1);
+    m_server->Stop();
+    EXPECT_EQ(ProbeDevice(), 0);
+    EXPECT_TRUE(PortLineLost());
+    EXPECT_FALSE(PortRefusedByServer());
 }
 
 TEST(NetworkPortOpen, ARefusedOrUnknownAddressFailsWithinTheTimeOut) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,22 @@ int ChildProcess::Reap() {
     if (m_pid > 0 && waitpid(m_pid, &status, 0) == m_pid)
         m_pid = -1;
     return status;
+}
+
+void ChildProcess::Stop(std::chrono::milliseconds grace) {
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_pid = -1;
 }
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,

@@ -50,6 +50,9 @@ public:
 
     // Waits for the end; the wait status.
     int Reap();
+    // Asks the child to end (SIGTERM) and reaps it; one still running after `grace` (ser2net
+    // at times hangs in its shutdown) is killed.
+    void Stop(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 private:
     pid_t m_pid = -1;

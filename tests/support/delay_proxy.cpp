@@ -46,8 +46,9 @@ struct Direction {
 
 } // namespace
 
-DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay, ProxyLoss loss)
-    : m_target(target), m_delay(delay), m_loss(loss) {
+DelayProxy::DelayProxy(uint16_t target, std::chrono::milliseconds delay, ProxyLoss loss,
+                       int refusals)
+    : m_target(target), m_delay(delay), m_loss(loss), m_refusals(refusals) {
     uint16_t port = 0;
     m_listener = ListenOnLoopback(port);
     if (m_listener < 0 || pipe2(m_wake, O_CLOEXEC) != 0)
@@ -80,12 +81,36 @@ void DelayProxy::Serve() {
     }
 }
 
-void DelayProxy::Forward(int clientFd) {
-    UniqueFd client(clientFd);
+namespace {
+
+// A server side that says what ser2net says to a client it refuses, and closes.
+UniqueFd RefusingServer() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return {};
+    UniqueFd near(pair[0]);
+    const UniqueFd far(pair[1]);
+    constexpr char kText[] = "Port already in use\r\n";
+    if (send(far.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
+        return {};
+    return near;
+}
+
+UniqueFd ConnectedTo(uint16_t port) {
     UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = LoopbackAddress(m_target);
+    const sockaddr_in address = LoopbackAddress(port);
     if (!server ||
         connect(server.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return {};
+    return server;
+}
+
+} // namespace
+
+void DelayProxy::Forward(int clientFd) {
+    UniqueFd client(clientFd);
+    const UniqueFd server = m_connections++ < m_refusals ? RefusingServer() : ConnectedTo(m_target);
+    if (!server)
         return;
     NoDelay(client.Fd());
     NoDelay(server.Fd());

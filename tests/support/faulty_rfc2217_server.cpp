@@ -85,22 +85,6 @@ private:
     int m_state = 0;
 };
 
-// The line's port, once its server keeps the connection: ser2net refuses for a moment while
-// it still closes an earlier client's device.
-UniqueFd ConnectLine(uint16_t port) {
-    const sockaddr_in address = LoopbackAddress(port);
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        UniqueFd line(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        pollfd entry{line.Fd(), POLLIN, 0};
-        if (connect(line.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-                0 &&
-            poll(&entry, 1, 100) == 0)
-            return line;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-}
-
 std::vector<uint8_t> Reply(uint8_t command, std::vector<uint8_t> value) {
     std::vector<uint8_t> out{kIac, kSb, kComPort, static_cast<uint8_t>(command + 100)};
     for (const uint8_t byte : value) {
@@ -141,7 +125,7 @@ void FaultyRfc2217Server::Serve() {
     if (poll(fds.data(), fds.size(), -1) <= 0 || fds[1].revents != 0)
         return;
     const UniqueFd client(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
-    const UniqueFd line = ConnectLine(m_line);
+    const UniqueFd line = KeptConnection(m_line);
     if (client && line)
         Relay(client.Fd(), line.Fd());
 }

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -51,4 +52,18 @@ bool AwaitListening(uint16_t port, std::chrono::milliseconds timeout) {
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+UniqueFd KeptConnection(uint16_t port) {
+    const sockaddr_in address = LoopbackAddress(port);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        UniqueFd connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        pollfd entry{connection.Fd(), POLLIN, 0};
+        if (connect(connection.Fd(), reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address) == 0 &&
+            poll(&entry, 1, 100) == 0)
+            return connection;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // TCP on the loopback for the network tests: free ports and waiting for a listener.
 
+#include "link/unique_fd.h"
+
 #include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
@@ -18,3 +20,8 @@ uint16_t FreeLoopbackPort();
 // Waits until 127.0.0.1:`port` accepts a connection (closed again at once); false after
 // `timeout`.
 bool AwaitListening(uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A connection to 127.0.0.1:`port` that its server keeps: one it closes at once (ser2net
+// while it still closes an earlier client's device) is made again, for about a second.
+// Nothing when it never kept one. Held open, it holds a server's port against other clients.
+UniqueFd KeptConnection(uint16_t port);

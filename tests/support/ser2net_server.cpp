@@ -64,8 +64,7 @@ Ser2NetServer::~Ser2NetServer() {
 void Ser2NetServer::Stop() {
     if (m_process == nullptr || !m_process->Started())
         return;
-    kill(m_process->Pid(), SIGTERM);
-    m_process->Reap();
+    m_process->Stop();
     m_process.reset();
     m_started = false;
 }
