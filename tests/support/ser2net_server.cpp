@@ -2,7 +2,6 @@
 
 #include "tests/support/loopback.h"
 
-#include <csignal>
 #include <fstream>
 
 namespace {
