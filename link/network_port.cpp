@@ -94,7 +94,10 @@ public:
             if (ReceiveMore(greetingDeadline) < 0)
                 return 0;
         if (!m_receiver.HeardTelnet()) {
-            // Silent, or data at once: no telnet server. Its bytes stay for the open's purge.
+            // Silent, or data at once: no telnet server. Its bytes stay for the open's purge;
+            // closed right after them, the connection was refused by a raw server.
+            if (!m_data.empty() && ReceiveMore(Clock::now() + kRefusalCloseGap) < 0)
+                return 0;
             BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
                                      : "it sent data, not telnet");
             WatchForRefusal();

@@ -217,6 +217,19 @@ TEST_F(NetworkPortTest, ARequestToAServerThatRefusedForAMomentIsSentAgainOnce) {
     }
 }
 
+// A raw server's port named as RFC 2217 that another client holds: its text and close
+// come before any negotiation, and the open fails as refused.
+TEST_F(NetworkPortTest, ARawPortNamedRfc2217ThatIsHeldFailsToOpen) {
+    StartDevice();
+    const UniqueFd other = KeptConnection(m_server->RawPort());
+    ASSERT_TRUE(other);
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(m_server->RawPort());
+    EXPECT_EQ(OpenPort(name.c_str(), 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    EXPECT_EQ(PortErrorText(LastOpenError()),
+              "held by another program (the server refused the connection)");
+}
+
 // A refusal that comes after a request, as the port is closed without waiting for the reply,
 // is not acted on: nothing is sent again once the caller is done with the port.
 TEST_F(NetworkPortTest, ARefusalSeenAsThePortClosesSendsNothingAgain) {
