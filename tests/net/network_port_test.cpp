@@ -217,6 +217,22 @@ TEST_F(NetworkPortTest, ARequestToAServerThatRefusedForAMomentIsSentAgainOnce) {
     }
 }
 
+// On a line that gives back what is sent, the probe sent again after a refusal is told apart
+// from its echo as the first one would be: its reply's window runs from the new request.
+TEST_F(NetworkPortTest, AProbeSentAgainOnALineThatEchoesFindsTheUnit) {
+    ZarqOptions options;
+    options.faults.echoAfter = milliseconds(0);
+    StartDevice(options);
+    for (const milliseconds oneWay : {milliseconds(20), milliseconds(40), milliseconds(60)}) {
+        SCOPED_TRACE(oneWay.count());
+        DelayProxy proxy(m_server->RawPort(), oneWay, ProxyLoss::None, 1);
+        const ScanResult scan = ScanDeviceRate(RawName(proxy.Port()));
+        EXPECT_EQ(scan.outcome, ScanOutcome::Connected);
+        EXPECT_EQ(proxy.Connections(), 2);
+        ClosePort();
+    }
+}
+
 // A raw server's port named as RFC 2217 that another client holds: its text and close
 // come before any negotiation, and the open fails as refused.
 TEST_F(NetworkPortTest, ARawPortNamedRfc2217ThatIsHeldFailsToOpen) {
