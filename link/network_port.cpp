@@ -94,7 +94,10 @@ public:
             if (ReceiveMore(greetingDeadline) < 0)
                 return 0;
         if (!m_receiver.HeardTelnet()) {
-            // Silent, or data at once: no telnet server. Its bytes stay for the open's purge.
+            // Silent, or data at once: no telnet server. Its bytes stay for the open's purge;
+            // closed right after them, the connection was refused by a raw server.
+            if (!m_data.empty() && ReceiveMore(Clock::now() + kRefusalCloseGap) < 0)
+                return 0;
             BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
                                      : "it sent data, not telnet");
             WatchForRefusal();
@@ -200,8 +203,9 @@ public:
     void Purge(std::vector<uint8_t>* dropped) override {
         // What arrived here, then the server's own queues. Its acknowledgement comes after
         // every byte it sent before it, so what comes until then is discarded as it comes:
-        // the request that follows need not wait for it.
-        ReceiveWhatIsHere();
+        // the request that follows need not wait for it. A refusal seen here is left to the
+        // next exchange: a purge as the port closes sends nothing again.
+        ReceiveWhatIsHere(false);
         if (m_setsRates && m_acknowledgesPurges) {
             const uint8_t both = kPurgeBoth;
             if (SendRaw(EncodeComPortCommand(ComPortCommand::PurgeData, std::span(&both, 1))) >=
@@ -296,10 +300,11 @@ private:
         m_refusalWatchEnd = Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
                             m_retransmission + kRefusalTime;
         m_sentWhileWatched.clear();
+        m_closedInWatch = false;
     }
 
     bool WatchesRefusal() {
-        if (m_refusalWatchEnd && Clock::now() >= *m_refusalWatchEnd)
+        if (m_refusalWatchEnd && !m_closedInWatch && Clock::now() >= *m_refusalWatchEnd)
             EndRefusalWatch();
         return m_refusalWatchEnd.has_value();
     }
@@ -307,6 +312,17 @@ private:
     void EndRefusalWatch() {
         m_refusalWatchEnd.reset();
         m_sentWhileWatched = {};
+        m_closedInWatch = false;
+    }
+
+    // The connection ended: connected to again when that is a refusal and `connectAgain`;
+    // otherwise a close in the watch stays a refusal for the next exchange to act on.
+    bool ConnectionEnded(bool connectAgain) {
+        if (connectAgain)
+            return ConnectAgainIfRefused();
+        if (WatchesRefusal())
+            m_closedInWatch = true;
+        return false;
     }
 
     void HandOver(std::vector<uint8_t>& bytes) {
@@ -373,25 +389,28 @@ private:
     }
 
     // What is here now, within the acknowledgement's bound: a server that never pauses ends it.
-    void ReceiveWhatIsHere() {
+    void ReceiveWhatIsHere(bool connectAgain = true) {
         const Clock::time_point deadline = Clock::now() + AcknowledgementBound();
-        while (Clock::now() < deadline && ReceiveMore(Clock::now()) > 0) {
+        while (Clock::now() < deadline && ReceiveMore(Clock::now(), connectAgain) > 0) {
         }
     }
 
     // One receive until `deadline`: its data go to m_data, negotiation is answered at once.
-    // The count of bytes received, 0 on time-out, -1 when the connection is gone.
-    int ReceiveMore(Clock::time_point deadline) {
+    // The count of bytes received, 0 on time-out, -1 when the connection is gone. A refusal
+    // is acted on (ConnectAgainIfRefused) where `connectAgain`.
+    int ReceiveMore(Clock::time_point deadline, bool connectAgain = true) {
         std::vector<uint8_t> wire;
         int got = m_socket.Receive(wire, deadline);
         // A refusing server's text comes with its close: what comes in the watch is held
-        // until the server has paused.
-        while (got > 0 && WatchesRefusal()) {
-            const int more = m_socket.Receive(wire, Clock::now() + kRefusalCloseGap);
+        // until the server has paused, for no more than the pause beyond `deadline`.
+        const Clock::time_point holdEnd = std::max(deadline, Clock::now()) + kRefusalCloseGap;
+        while (got > 0 && Clock::now() < holdEnd && WatchesRefusal()) {
+            const int more =
+                m_socket.Receive(wire, std::min(Clock::now() + kRefusalCloseGap, holdEnd));
             if (more == 0)
                 break;
             if (more < 0) {
-                if (ConnectAgainIfRefused())
+                if (ConnectionEnded(connectAgain))
                     return 0;
                 if (m_serverRefused)
                     return -1;
@@ -402,7 +421,7 @@ private:
             got += more;
         }
         if (got < 0)
-            return ConnectAgainIfRefused() ? 0 : -1;
+            return ConnectionEnded(connectAgain) ? 0 : -1;
         if (got == 0)
             return 0;
         if (m_timeAnswerFrom) {
@@ -492,6 +511,7 @@ private:
     Clock::time_point m_sentAgainAt{};
     std::optional<Clock::time_point> m_firstRefusal;
     bool m_serverRefused = false;
+    bool m_closedInWatch = false; // the connection ended in the watch, not yet made again
 };
 
 // Name resolution takes no time-out: the connect runs on a thread of its own, and one not

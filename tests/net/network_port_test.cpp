@@ -217,6 +217,48 @@ TEST_F(NetworkPortTest, ARequestToAServerThatRefusedForAMomentIsSentAgainOnce) {
     }
 }
 
+// On a line that gives back what is sent, the probe sent again after a refusal is told apart
+// from its echo as the first one would be: its reply's window runs from the new request.
+TEST_F(NetworkPortTest, AProbeSentAgainOnALineThatEchoesFindsTheUnit) {
+    ZarqOptions options;
+    options.faults.echoAfter = milliseconds(0);
+    StartDevice(options);
+    for (const milliseconds oneWay : {milliseconds(20), milliseconds(40), milliseconds(60)}) {
+        SCOPED_TRACE(oneWay.count());
+        DelayProxy proxy(m_server->RawPort(), oneWay, ProxyLoss::None, 1);
+        const ScanResult scan = ScanDeviceRate(RawName(proxy.Port()));
+        EXPECT_EQ(scan.outcome, ScanOutcome::Connected);
+        EXPECT_EQ(proxy.Connections(), 2);
+        ClosePort();
+    }
+}
+
+// A raw server's port named as RFC 2217 that another client holds: its text and close
+// come before any negotiation, and the open fails as refused.
+TEST_F(NetworkPortTest, ARawPortNamedRfc2217ThatIsHeldFailsToOpen) {
+    StartDevice();
+    const UniqueFd other = KeptConnection(m_server->RawPort());
+    ASSERT_TRUE(other);
+    const std::string name = "rfc2217://127.0.0.1:" + std::to_string(m_server->RawPort());
+    EXPECT_EQ(OpenPort(name.c_str(), 9600), 0);
+    EXPECT_FALSE(g_hPort);
+    EXPECT_EQ(PortErrorText(LastOpenError()),
+              "held by another program (the server refused the connection)");
+}
+
+// A refusal that comes after a request, as the port is closed without waiting for the reply,
+// is not acted on: nothing is sent again once the caller is done with the port.
+TEST_F(NetworkPortTest, ARefusalSeenAsThePortClosesSendsNothingAgain) {
+    StartDevice();
+    DelayProxy proxy(m_server->RawPort(), milliseconds(30), ProxyLoss::None, 1);
+    ASSERT_EQ(OpenPort(RawName(proxy.Port()).c_str(), 9600), 1);
+    WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
+    std::this_thread::sleep_for(milliseconds(100)); // the refusal comes meanwhile
+    ClosePort();
+    EXPECT_FALSE(m_device->WaitForFrames(1, milliseconds(500))) << "sent again as it closed";
+    EXPECT_EQ(proxy.Connections(), 1);
+}
+
 // A server that went away after the connect is a lost line, not a refusal.
 TEST_F(NetworkPortTest, AServerGoneAtOnceIsALostLine) {
     StartDevice();
@@ -301,30 +343,36 @@ TEST(NetworkPortOpen, AConnectThatHangsEndsAfterItsTimeOut) {
     EXPECT_EQ(PortErrorText(LastOpenError()), "no connection within 2 s");
 }
 
-// A raw TCP server that greets its one client with `greeting` and then, with `babble`,
-// sends without a pause until the client closes the connection.
+// What a TalkingServer does after its greeting: reads until the client closes, or sends
+// without a pause until then, at once or from the client's first byte on.
+enum class Talk { Listens, Babbles, BabblesOnceSpokenTo };
+
+// A raw TCP server that greets its one client with `greeting` and then talks as `talk` says.
 class TalkingServer {
 public:
-    TalkingServer(std::vector<uint8_t> greeting, bool babble)
+    TalkingServer(std::vector<uint8_t> greeting, Talk talk)
         : m_listener(ListenOnLoopback(m_address, 1)),
-          m_thread([this, greeting = std::move(greeting), babble] { Serve(greeting, babble); }) {}
+          m_thread([this, greeting = std::move(greeting), talk] { Serve(greeting, talk); }) {}
     ~TalkingServer() { m_thread.join(); }
     std::string Name() const { return RawName(m_address); }
 
 private:
-    void Serve(const std::vector<uint8_t>& greeting, bool babble) {
+    void Serve(const std::vector<uint8_t>& greeting, Talk talk) {
         pollfd entry{m_listener.Fd(), POLLIN, 0};
         if (poll(&entry, 1, 5000) != 1)
             return;
         const UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
         if (send(client.Fd(), greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0)
             return;
+        char byte = 0;
+        if (talk == Talk::BabblesOnceSpokenTo && recv(client.Fd(), &byte, 1, 0) <= 0)
+            return;
         const std::vector<uint8_t> noise(1 << 18, 0x55); // faster than a client takes it
-        if (babble)
+        if (talk != Talk::Listens)
             while (send(client.Fd(), noise.data(), noise.size(), MSG_NOSIGNAL) > 0) {
             }
         else
-            for (char byte = 0; recv(client.Fd(), &byte, 1, 0) > 0;) {
+            while (recv(client.Fd(), &byte, 1, 0) > 0) {
             }
     }
 
@@ -335,7 +383,7 @@ private:
 
 // What a server sends at once on the connection is reported by the open's purge.
 TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
-    const TalkingServer server({0x48, 0x49, 0x0D}, false);
+    const TalkingServer server({0x48, 0x49, 0x0D}, Talk::Listens);
     const TrafficLines log;
     ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
     ClosePort();
@@ -347,7 +395,7 @@ TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
 
 // A server that never pauses holds neither the open's wait and purge nor an exchange.
 TEST(NetworkPortOpen, AServerThatNeverPausesHoldsNoOperation) {
-    const TalkingServer server({}, true);
+    const TalkingServer server({}, Talk::Babbles);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
     const CommandExchange exchange =
@@ -355,6 +403,20 @@ TEST(NetworkPortOpen, AServerThatNeverPausesHoldsNoOperation) {
     EXPECT_FALSE(exchange.request.empty());
     ClosePort();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Input that never pauses from the first request on, while a refusal is still watched for
+// (a retransmission timeout and more after the connect): a short wait still ends on time,
+// not when the watch does.
+TEST(NetworkPortOpen, InputWithoutAPauseHoldsNoWaitWhileARefusalIsWatchedFor) {
+    const TalkingServer server({}, Talk::BabblesOnceSpokenTo);
+    ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
+    const auto start = std::chrono::steady_clock::now();
+    WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
+    PauseLine(milliseconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(150));
+    EXPECT_FALSE(PortLineLost());
+    ClosePort();
 }
 
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};

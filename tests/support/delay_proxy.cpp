@@ -83,15 +83,18 @@ void DelayProxy::Serve() {
 
 namespace {
 
-// A server side that says what ser2net says to a client it refuses, and closes.
-UniqueFd RefusingServer() {
+// A server side that says what ser2net says to a client it refuses, and closes. Its own end,
+// `far`, stays open for reading so that what the client sent meanwhile is taken, unread, and
+// the text reaches the client before the close.
+UniqueFd RefusingServer(UniqueFd& far) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return {};
     UniqueFd near(pair[0]);
-    const UniqueFd far(pair[1]);
+    far = UniqueFd(pair[1]);
     constexpr char kText[] = "Port already in use\r\n";
-    if (send(far.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
+    if (send(far.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0 ||
+        shutdown(far.Fd(), SHUT_WR) != 0)
         return {};
     return near;
 }
@@ -109,7 +112,9 @@ UniqueFd ConnectedTo(uint16_t port) {
 
 void DelayProxy::Forward(int clientFd) {
     UniqueFd client(clientFd);
-    const UniqueFd server = m_connections++ < m_refusals ? RefusingServer() : ConnectedTo(m_target);
+    UniqueFd refusing;
+    const UniqueFd server =
+        m_connections++ < m_refusals ? RefusingServer(refusing) : ConnectedTo(m_target);
     if (!server)
         return;
     NoDelay(client.Fd());
