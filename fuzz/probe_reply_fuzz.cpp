@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     ScriptedFarSide farSide(in);
     const FuzzPort port(farSide);
-    const bool identified = ReceiveProbeReply();
+    const bool identified = ReceiveProbeReply() == ProbeReply::Identified;
     // A 5 ms pause, then one read of 6 bytes within 106 ms.
     port.CheckExchange(milliseconds(5 + 106) + kTransferSlack);
 

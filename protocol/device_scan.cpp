@@ -5,17 +5,35 @@
 #include "plain_frame.h"
 #include "quiet_line.h"
 
-int ProbeDevice() {
+namespace {
+
+ProbeReply Probe() {
     WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()),
               ReplyShape::UnlikeRequest);
-    const bool identified = ReceiveProbeReply();
+    const ProbeReply reply = ReceiveProbeReply();
     // The scan's next rate reopens the port or changes its rate, which forgets the wait: it
     // keeps its timing.
-    EndExchange(identified);
-    return identified ? 1 : 0;
+    EndExchange(reply == ProbeReply::Identified);
+    return reply;
+}
+
+} // namespace
+
+int ProbeDevice() {
+    return Probe() == ProbeReply::Identified ? 1 : 0;
 }
 
 namespace {
+
+// The probe on a port just opened at a rate. A server that keeps its own rate sends what it
+// has to say at the connect (a banner) without waiting for the first request, whose reply's
+// place it then takes: what is no reply there is let pass once, after the quiet it leaves.
+bool Identified() {
+    ProbeReply reply = Probe();
+    if (reply == ProbeReply::Other && PortRateSetByServer() && !PortLineLost())
+        reply = Probe();
+    return reply == ProbeReply::Identified;
+}
 
 // The port at `rate`: changed on the port this scan opened where it can be, otherwise opened
 // anew. 1 open at it, 0 it could not be opened, -1 the line was lost changing the rate.
@@ -45,7 +63,7 @@ ScanResult ScanDeviceRate(const std::string& path) {
             return {ScanOutcome::PortError, 0};
         if (set == 0)
             continue;
-        const bool answered = set > 0 && ProbeDevice() == 1;
+        const bool answered = set > 0 && Identified();
         if (set < 0 || (!answered && PortLineLost())) {
             const bool refused = PortRefusedByServer();
             ClosePort();

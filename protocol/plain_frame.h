@@ -38,5 +38,10 @@ enum class FrameFault { None, Short, Header, Sum };
 FrameFault CheckWholeFrame(std::span<const uint8_t> bytes, std::size_t size, uint8_t command);
 
 // Probe reception, after kProbeRequest was written: 5 ms pause, one 6-byte read into a
-// zeroed buffer. True only when the buffer is exactly kProbeReply.
-bool ReceiveProbeReply();
+// zeroed buffer. Identified only when the buffer is exactly kProbeReply.
+enum class ProbeReply {
+    Identified,
+    Other, // bytes came, but not kProbeReply
+    None,  // nothing came
+};
+ProbeReply ReceiveProbeReply();

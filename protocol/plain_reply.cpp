@@ -35,11 +35,13 @@ bool IsShortReplyTo(const Bytes& request, const Bytes& reply) {
            reply.back() == PlainFrameSum(reply.data(), static_cast<int>(reply.size() - 1));
 }
 
-bool ReceiveProbeReply() {
+ProbeReply ReceiveProbeReply() {
     const ReplyWindow window(ReplyKind::Probe);
     PauseLine(kProbePause);
     std::array<uint8_t, kProbeReply.size()> buffer{};
-    // The count is not needed: bytes that did not come stay zero and fail the comparison.
-    ReadPort(buffer.data(), static_cast<int>(buffer.size()));
-    return buffer == kProbeReply;
+    // Bytes that did not come stay zero and fail the comparison.
+    const int count = ReadPort(buffer.data(), static_cast<int>(buffer.size()));
+    if (buffer == kProbeReply)
+        return ProbeReply::Identified;
+    return count > 0 ? ProbeReply::Other : ProbeReply::None;
 }

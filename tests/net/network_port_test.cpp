@@ -45,6 +45,10 @@ protected:
     std::unique_ptr<Ser2NetServer> m_server;
 };
 
+std::string RawName(uint16_t port) {
+    return "tcp://127.0.0.1:" + std::to_string(port);
+}
+
 ZarqOptions AtRate(int rate) {
     ZarqOptions options;
     options.rate = rate;
@@ -84,6 +88,31 @@ TEST_F(NetworkPortTest, RawTcpProbesOnceAtTheServersRate) {
     result = ScanDeviceRate(server.RawName());
     EXPECT_EQ(result.outcome, ScanOutcome::Connected);
     EXPECT_TRUE(result.rateSetByServer);
+}
+
+// A server that greets each client (ser2net's banner) says so where the probe's reply would
+// come, near or far: the unit is found all the same, and the greeting is no reply.
+TEST_F(NetworkPortTest, AServersGreetingIsNoReplyAndHidesNoUnit) {
+    ZarqDevice device;
+    ASSERT_TRUE(device.Start());
+    Ser2NetServer server(device.SlavePath(), Ser2NetPacking::Default, "ser2net port \\p\r\n");
+    ASSERT_TRUE(server.Started()) << server.Config();
+    for (const milliseconds oneWay : {milliseconds(0), milliseconds(25)}) {
+        SCOPED_TRACE(oneWay.count());
+        DelayProxy proxy(server.RawPort(), oneWay);
+        const TrafficLines log;
+        const ScanResult result = ScanDeviceRate(RawName(proxy.Port()));
+        EXPECT_EQ(result.outcome, ScanOutcome::Connected);
+        EXPECT_TRUE(result.rateSetByServer);
+        std::string lines;
+        for (const std::string& line : log.lines)
+            lines += line + "\n";
+        EXPECT_NE(lines.find("RX 73 65 72 32 6E 65 ("), std::string::npos) << lines; // "ser2ne"
+        const CommandExchange exchange =
+            ExchangeCommand(CommandProtocol::Plain, 1, *FindDeviceCommand(CMD_PAUSE), "");
+        EXPECT_TRUE(IsShortReplyTo(exchange.request, exchange.reply)) << HexLine(exchange.reply);
+        ClosePort();
+    }
 }
 
 struct Way {
@@ -168,10 +197,6 @@ TEST_F(NetworkPortTest, TheServerStoppedMidExchangeIsALostLine) {
         EXPECT_TRUE(PortLineLost());
         ClosePort();
     }
-}
-
-std::string RawName(uint16_t port) {
-    return "tcp://127.0.0.1:" + std::to_string(port);
 }
 
 // A raw TCP port is ready at once: the server's refusal, a round trip later, comes during the

@@ -71,7 +71,7 @@ TEST_F(PtyPort, HuntOnClosedPortIsEmpty) {
 struct ProbeCase {
     const char* name;
     Bytes reply;
-    bool identified;
+    ProbeReply result;
 };
 
 class ProbeTest : public PtyPort, public ::testing::WithParamInterface<ProbeCase> {};
@@ -79,17 +79,18 @@ class ProbeTest : public PtyPort, public ::testing::WithParamInterface<ProbeCase
 TEST_P(ProbeTest, AcceptsOnlyTheExactReply) {
     const ProbeCase& c = GetParam();
     Answer(c.reply);
-    EXPECT_EQ(ReceiveProbeReply(), c.identified);
+    EXPECT_EQ(ReceiveProbeReply(), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ProbeTest,
-    ::testing::Values(ProbeCase{"Exact", {kProbeReply.begin(), kProbeReply.end()}, true},
-                      ProbeCase{"OtherDataAndSum", {0xF0, 0x00, 0x06, 0x00, 0x11, 0x07}, false},
-                      ProbeCase{"WrongSum", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x07}, false},
-                      ProbeCase{"OtherAddress", {0xF0, 0x01, 0x06, 0x00, 0x10, 0x07}, false},
-                      ProbeCase{"Short", {0xF0, 0x00, 0x06, 0x00, 0x10}, false},
-                      ProbeCase{"Silent", {}, false}),
+    ::testing::Values(
+        ProbeCase{"Exact", {kProbeReply.begin(), kProbeReply.end()}, ProbeReply::Identified},
+        ProbeCase{"OtherDataAndSum", {0xF0, 0x00, 0x06, 0x00, 0x11, 0x07}, ProbeReply::Other},
+        ProbeCase{"WrongSum", {0xF0, 0x00, 0x06, 0x00, 0x10, 0x07}, ProbeReply::Other},
+        ProbeCase{"OtherAddress", {0xF0, 0x01, 0x06, 0x00, 0x10, 0x07}, ProbeReply::Other},
+        ProbeCase{"Short", {0xF0, 0x00, 0x06, 0x00, 0x10}, ProbeReply::Other},
+        ProbeCase{"Silent", {}, ProbeReply::None}),
     CaseName());
 
 } // namespace

@@ -12,40 +12,53 @@ constexpr const char* kSer2Net = "/usr/sbin/ser2net";
 } // namespace
 
 std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort,
-                          uint16_t telnetPort, Ser2NetPacking packing) {
+                          uint16_t telnetPort, Ser2NetPacking packing,
+                          const std::string& rawBanner) {
     // "local": no modem control lines on a pseudo-terminal. The connector's rate is where each
     // connection starts; RFC 2217 clients change it, raw TCP clients cannot.
     const std::string connector = "  connector: serialdev," + device + ",9600n81,local\n";
-    const std::string options =
-        packing == Ser2NetPacking::None ? "  options:\n    chardelay: false\n" : "";
+    const std::string packingOption =
+        packing == Ser2NetPacking::None ? "    chardelay: false\n" : "";
+    const std::string options = packingOption.empty() ? "" : "  options:\n" + packingOption;
+    // In YAML's double quotes a line end and a backslash are escapes; ser2net's own (\p: the
+    // port) come through as they are.
+    std::string banner;
+    for (const char c : rawBanner)
+        banner += c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+    const std::string rawOptions =
+        rawBanner.empty() ? options
+                          : "  options:\n" + packingOption + "    banner: \"" + banner + "\"\n";
     return "connection: &rfc2217\n"
            "  accepter: telnet(rfc2217),tcp,127.0.0.1," +
            std::to_string(rfc2217Port) + "\n" + connector + options +
            "connection: &raw\n"
            "  accepter: tcp,127.0.0.1," +
-           std::to_string(rawPort) + "\n" + connector + options +
+           std::to_string(rawPort) + "\n" + connector + rawOptions +
            "connection: &telnet\n"
            "  accepter: telnet,tcp,127.0.0.1," +
            std::to_string(telnetPort) + "\n" + connector + options;
 }
 
-Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing) {
+Ser2NetServer::Ser2NetServer(const std::string& device, Ser2NetPacking packing,
+                             const std::string& rawBanner) {
     // A free port found here may be taken by a parallel test before ser2net binds it: such a
     // start is made again on fresh ports.
     for (int attempt = 0; attempt < 5 && !m_started; ++attempt) {
         Stop();
-        m_started = Start(device, packing);
+        m_started = Start(device, packing, rawBanner);
     }
 }
 
-bool Ser2NetServer::Start(const std::string& device, Ser2NetPacking packing) {
+bool Ser2NetServer::Start(const std::string& device, Ser2NetPacking packing,
+                          const std::string& rawBanner) {
     m_rfc2217Port = FreeLoopbackPort();
     m_rawPort = FreeLoopbackPort();
     m_telnetPort = FreeLoopbackPort();
     if (m_dir.Path().empty() || m_rfc2217Port == 0 || m_rawPort == 0 || m_telnetPort == 0 ||
         m_rfc2217Port == m_rawPort || m_telnetPort == m_rawPort || m_telnetPort == m_rfc2217Port)
         return false;
-    m_config = Ser2NetConfig(device, m_rfc2217Port, m_rawPort, m_telnetPort, packing);
+    m_config =
+        Ser2NetConfig(device, m_rfc2217Port, m_rawPort, m_telnetPort, packing, rawBanner);
     const std::string configPath = (m_dir.Path() / "ser2net.yaml").string();
     std::ofstream(configPath) << m_config;
     // -n: in the foreground; -u: no UUCP lock files; -P: its pid file here, not in /run.

@@ -18,8 +18,10 @@ class Ser2NetServer {
 public:
     // Writes the configuration for `device` (a pseudo-terminal's path) and starts ser2net in
     // the foreground; Started() tells whether the ports then accept connections.
+    // `rawBanner`: what the raw TCP port says to each client as it connects.
     explicit Ser2NetServer(const std::string& device,
-                           Ser2NetPacking packing = Ser2NetPacking::Default);
+                           Ser2NetPacking packing = Ser2NetPacking::Default,
+                           const std::string& rawBanner = {});
     ~Ser2NetServer(); // Stop()
     Ser2NetServer(const Ser2NetServer&) = delete;
     Ser2NetServer& operator=(const Ser2NetServer&) = delete;
@@ -37,7 +39,7 @@ public:
     const std::string& Config() const { return m_config; }
 
 private:
-    bool Start(const std::string& device, Ser2NetPacking packing);
+    bool Start(const std::string& device, Ser2NetPacking packing, const std::string& rawBanner);
 
     ScratchDir m_dir{"ser2net"};
     uint16_t m_rfc2217Port = 0;
@@ -50,4 +52,5 @@ private:
 
 // The YAML configuration of ser2net 4.3 for the three ports in front of `device`.
 std::string Ser2NetConfig(const std::string& device, uint16_t rfc2217Port, uint16_t rawPort,
-                          uint16_t telnetPort, Ser2NetPacking packing);
+                          uint16_t telnetPort, Ser2NetPacking packing,
+                          const std::string& rawBanner = {});
