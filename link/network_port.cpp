@@ -95,8 +95,14 @@ public:
                 return 0;
         if (!m_receiver.HeardTelnet()) {
             // Silent, or data at once: no telnet server. Its bytes stay for the open's purge;
-            // closed right after them, the connection was refused by a raw server.
-            if (!m_data.empty() && ReceiveMore(Clock::now() + kRefusalCloseGap) < 0)
+            // closed within the server's own time after them, the connection was refused by
+            // a raw server (an rfc2217:// name that sends no negotiation is a fault of its
+            // own: waiting here costs no port that works).
+            const Clock::time_point closeBy = Clock::now() + kRefusalTime;
+            int more = 0;
+            while (!m_data.empty() && (more = ReceiveMore(closeBy)) > 0) {
+            }
+            if (more < 0)
                 return 0;
             BecomeRaw(m_data.empty() ? "it opened no telnet negotiation"
                                      : "it sent data, not telnet");

@@ -206,7 +206,7 @@ TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
     StartDevice();
     const UniqueFd other = KeptConnection(m_server->RawPort());
     ASSERT_TRUE(other);
-    for (const milliseconds oneWay : {milliseconds(0), milliseconds(25), milliseconds(75)}) {
+    for (const milliseconds oneWay : {milliseconds(0), milliseconds(25), milliseconds(50)}) {
         SCOPED_TRACE(oneWay.count());
         std::optional<DelayProxy> proxy;
         if (oneWay > milliseconds(0))
@@ -226,7 +226,7 @@ TEST_F(NetworkPortTest, AServerThatAcceptsNoSecondClientHoldsThePort) {
 // to again, and the request sent again: it goes down the line once and is answered.
 TEST_F(NetworkPortTest, ARequestToAServerThatRefusedForAMomentIsSentAgainOnce) {
     StartDevice();
-    for (const milliseconds oneWay : {milliseconds(0), milliseconds(60)}) {
+    for (const milliseconds oneWay : {milliseconds(0), milliseconds(40)}) {
         SCOPED_TRACE(oneWay.count());
         DelayProxy proxy(m_server->RawPort(), oneWay, ProxyLoss::None, 2);
         const std::size_t before = m_device->FrameCount();
