@@ -154,7 +154,7 @@ public:
         if (watched)
             m_sentWhileWatched.insert(m_sentWhileWatched.end(), wire.begin(), wire.end());
         int moved = m_socket.Send(wire.data(), static_cast<int>(wire.size()), deadline);
-        if (moved < 0 && watched && ConnectAgainIfRefused())
+        if (moved < 0 && ConnectionEnded(true))
             moved = static_cast<int>(wire.size()); // sent again on the new connection
         if (moved < 0) {
             sent = 0;
@@ -305,6 +305,7 @@ private:
     void WatchForRefusal() {
         m_refusalWatchEnd = Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
                             m_retransmission + kRefusalTime;
+        m_refusalTimeEnd = m_refusalWatchEnd;
         m_sentWhileWatched.clear();
         m_closedInWatch = false;
     }
@@ -324,6 +325,15 @@ private:
     // The connection ended: connected to again when that is a refusal and `connectAgain`;
     // otherwise a close in the watch stays a refusal for the next exchange to act on.
     bool ConnectionEnded(bool connectAgain) {
+        if (!WatchesRefusal()) {
+            // Bytes were read, so nothing is sent again; but a close within the refusal time
+            // still tells a refusal whose words came apart from its close (a busy server),
+            // where the probe found no unit.
+            if (m_refusalTimeEnd && Clock::now() < *m_refusalTimeEnd)
+                m_serverRefused = true;
+            m_refusalTimeEnd.reset(); // told once
+            return false;
+        }
         if (connectAgain)
             return ConnectAgainIfRefused();
         if (WatchesRefusal())
@@ -373,6 +383,7 @@ private:
             refused = true;
         }
         m_serverRefused = refused;
+        m_refusalTimeEnd.reset();
         EndRefusalWatch();
         return false;
     }
@@ -513,6 +524,7 @@ private:
     microseconds m_roundTrip{};
     microseconds m_retransmission{};
     std::optional<Clock::time_point> m_refusalWatchEnd; // a close before it is a refusal
+    std::optional<Clock::time_point> m_refusalTimeEnd;  // the same, though bytes were read
     std::vector<uint8_t> m_sentWhileWatched;
     Clock::time_point m_sentAgainAt{};
     std::optional<Clock::time_point> m_firstRefusal;

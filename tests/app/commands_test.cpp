@@ -353,10 +353,13 @@ private slots:
                                               "请连接设备：先打开串口"}));
     }
 
-    // The far side gone before the request: the write itself fails.
+    // The far side gone before the request: the write itself fails. Its name goes with it:
+    // the number of its pseudo-terminal, freed, may be another test's at once, and the
+    // window would rightly take that for the same port back.
     void endedSimulatorClosesThePort() {
         ZarqDevice& device = ConnectTo({});
         device.Stop();
+        m_ports->Unplug(1);
         const MessageRecorder messages;
         Run(IDC_PAUSE, kModbus, QString());
         QCOMPARE(messages.texts,

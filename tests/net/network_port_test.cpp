@@ -107,7 +107,8 @@ TEST_F(NetworkPortTest, AServersGreetingIsNoReplyAndHidesNoUnit) {
         std::string lines;
         for (const std::string& line : log.lines)
             lines += line + "\n";
-        EXPECT_NE(lines.find("RX 73 65 72 32 6E 65 ("), std::string::npos) << lines; // "ser2ne"
+        // Purged at the open where it came that soon, else the first probe's "RX".
+        EXPECT_NE(lines.find(" 73 65 72 32 6E 65 "), std::string::npos) << lines; // "ser2ne"
         const CommandExchange exchange =
             ExchangeCommand(CommandProtocol::Plain, 1, *FindDeviceCommand(CMD_PAUSE), "");
         EXPECT_TRUE(IsShortReplyTo(exchange.request, exchange.reply)) << HexLine(exchange.reply);
