@@ -445,6 +445,58 @@ TEST(NetworkPortOpen, InputWithoutAPauseHoldsNoWaitWhileARefusalIsWatchedFor) {
     ClosePort();
 }
 
+// A raw TCP server that answers its client's first byte with a refusal's text and closes
+// the connection 10 ms later (a busy server parts them): still listening, or gone first.
+class PartingServer {
+public:
+    explicit PartingServer(bool goesFirst)
+        : m_listener(ListenOnLoopback(m_address, 4)), m_thread([this, goesFirst] {
+              Serve(goesFirst);
+          }) {}
+    ~PartingServer() { m_thread.join(); }
+    std::string Name() const { return RawName(m_address); }
+
+private:
+    void Serve(bool goesFirst) {
+        pollfd entry{m_listener.Fd(), POLLIN, 0};
+        if (poll(&entry, 1, 5000) != 1)
+            return;
+        UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        char byte = 0;
+        if (recv(client.Fd(), &byte, 1, 0) <= 0)
+            return;
+        static constexpr char kText[] = "Port already in use\r\n";
+        if (send(client.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
+            return;
+        std::this_thread::sleep_for(milliseconds(10));
+        if (goesFirst)
+            m_listener = UniqueFd();
+        client = UniqueFd();
+    }
+
+    sockaddr_in m_address{};
+    UniqueFd m_listener;
+    std::thread m_thread;
+};
+
+// Text handed over as the probe's reply, then the close: a refusal while the server still
+// listens (held by another program), a lost line where it went (stopped, killed).
+TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
+    for (const bool goesFirst : {false, true}) {
+        SCOPED_TRACE(goesFirst ? "gone" : "listening");
+        const PartingServer server(goesFirst);
+        const ScanResult scan = ScanDeviceRate(server.Name());
+        EXPECT_FALSE(g_hPort);
+        if (goesFirst) {
+            EXPECT_EQ(scan.outcome, ScanOutcome::LineLost);
+        } else {
+            EXPECT_EQ(scan.outcome, ScanOutcome::PortError);
+            EXPECT_EQ(PortErrorText(LastOpenError()),
+                      "held by another program (the server refused the connection)");
+        }
+    }
+}
+
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
 
 // Every reply window widens by the round trip measured at connect; a late reply is never
