@@ -18,6 +18,7 @@
 #include "tests/support/traffic_lines.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
@@ -445,7 +446,7 @@ TEST(NetworkPortOpen, InputWithoutAPauseHoldsNoWaitWhileARefusalIsWatchedFor) {
     ClosePort();
 }
 
-// A raw TCP server that answers its client's first byte with a refusal's text and closes
+// A raw TCP server that answers each client's first byte with a refusal's text and closes
 // the connection 10 ms later (a busy server parts them): still listening, or gone first.
 class PartingServer {
 public:
@@ -453,29 +454,37 @@ public:
         : m_listener(ListenOnLoopback(m_address, 4)), m_thread([this, goesFirst] {
               Serve(goesFirst);
           }) {}
-    ~PartingServer() { m_thread.join(); }
+    ~PartingServer() {
+        m_done = true;
+        m_thread.join();
+    }
     std::string Name() const { return RawName(m_address); }
 
 private:
     void Serve(bool goesFirst) {
-        pollfd entry{m_listener.Fd(), POLLIN, 0};
-        if (poll(&entry, 1, 5000) != 1)
-            return;
-        UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        char byte = 0;
-        if (recv(client.Fd(), &byte, 1, 0) <= 0)
-            return;
-        static constexpr char kText[] = "Port already in use\r\n";
-        if (send(client.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
-            return;
-        std::this_thread::sleep_for(milliseconds(10));
-        if (goesFirst)
-            m_listener = UniqueFd();
-        client = UniqueFd();
+        while (!m_done) {
+            pollfd entry{m_listener.Fd(), POLLIN, 0};
+            if (poll(&entry, 1, 50) != 1)
+                continue;
+            UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            entry = {client.Fd(), POLLIN, 0};
+            char byte = 0;
+            if (poll(&entry, 1, 2000) != 1 || recv(client.Fd(), &byte, 1, 0) <= 0)
+                continue;
+            static constexpr char kText[] = "Port already in use\r\n";
+            if (send(client.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
+                continue;
+            std::this_thread::sleep_for(milliseconds(10));
+            if (goesFirst) {
+                m_listener = UniqueFd(); // before the connection closes
+                return;
+            }
+        }
     }
 
     sockaddr_in m_address{};
     UniqueFd m_listener;
+    std::atomic<bool> m_done = false;
     std::thread m_thread;
 };
 
