@@ -494,12 +494,16 @@ TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
     for (const bool goesFirst : {false, true}) {
         SCOPED_TRACE(goesFirst ? "gone" : "listening");
         const PartingServer server(goesFirst);
+        const TrafficLines log;
         const ScanResult scan = ScanDeviceRate(server.Name());
         EXPECT_FALSE(g_hPort);
+        std::string lines;
+        for (const std::string& line : log.lines)
+            lines += line + "\n";
         if (goesFirst) {
-            EXPECT_EQ(scan.outcome, ScanOutcome::LineLost);
+            EXPECT_EQ(scan.outcome, ScanOutcome::LineLost) << lines;
         } else {
-            EXPECT_EQ(scan.outcome, ScanOutcome::PortError);
+            EXPECT_EQ(scan.outcome, ScanOutcome::PortError) << lines;
             EXPECT_EQ(PortErrorText(LastOpenError()),
                       "held by another program (the server refused the connection)");
         }
