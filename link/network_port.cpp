@@ -25,7 +25,8 @@ constexpr int kBitsPerByte = 10; // start, 8 data, stop
 // close comes a round trip after the connect, a retransmission more when a segment was lost,
 // and this much more for the server's own time.
 constexpr milliseconds kRefusalTime{50};
-// How long after the last byte of a server's text its close may come.
+// How long after the last byte of a server's text its close is waited for (a busy server's
+// may come later: ConnectionEnded).
 constexpr milliseconds kRefusalCloseGap{2};
 // How long a refusing server is tried again, and the pause between tries.
 constexpr milliseconds kRefusalRetries{300};
@@ -328,17 +329,28 @@ private:
         if (!WatchesRefusal()) {
             // Bytes were read, so nothing is sent again; but a close within the refusal time
             // still tells a refusal whose words came apart from its close (a busy server),
-            // where the probe found no unit.
+            // where the probe found no unit: when the server still listens, unlike one
+            // that went (stopped, killed), whose close is a lost line.
             if (m_refusalTimeEnd && Clock::now() < *m_refusalTimeEnd)
-                m_serverRefused = true;
+                m_serverRefused = StillListens();
             m_refusalTimeEnd.reset(); // told once
             return false;
         }
         if (connectAgain)
             return ConnectAgainIfRefused();
-        if (WatchesRefusal())
-            m_closedInWatch = true;
+        m_closedInWatch = true;
         return false;
+    }
+
+    // Whether the server accepts a connection, within the time its refusal may take; the
+    // connection is closed at once, nothing sent on it.
+    bool StillListens() const {
+        int error = 0;
+        return static_cast<bool>(ConnectWithin(
+            m_address,
+            Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
+                m_retransmission + kRefusalTime,
+            error));
     }
 
     void HandOver(std::vector<uint8_t>& bytes) {

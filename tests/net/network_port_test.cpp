@@ -18,6 +18,7 @@
 #include "tests/support/traffic_lines.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
@@ -443,6 +444,70 @@ TEST(NetworkPortOpen, InputWithoutAPauseHoldsNoWaitWhileARefusalIsWatchedFor) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(150));
     EXPECT_FALSE(PortLineLost());
     ClosePort();
+}
+
+// A raw TCP server that answers each client's first byte with a refusal's text and closes
+// the connection 10 ms later (a busy server parts them): still listening, or gone first.
+class PartingServer {
+public:
+    explicit PartingServer(bool goesFirst)
+        : m_listener(ListenOnLoopback(m_address, 4)), m_thread([this, goesFirst] {
+              Serve(goesFirst);
+          }) {}
+    ~PartingServer() {
+        m_done = true;
+        m_thread.join();
+    }
+    std::string Name() const { return RawName(m_address); }
+
+private:
+    void Serve(bool goesFirst) {
+        while (!m_done) {
+            pollfd entry{m_listener.Fd(), POLLIN, 0};
+            if (poll(&entry, 1, 50) != 1)
+                continue;
+            UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            entry = {client.Fd(), POLLIN, 0};
+            char byte = 0;
+            if (poll(&entry, 1, 2000) != 1 || recv(client.Fd(), &byte, 1, 0) <= 0)
+                continue;
+            static constexpr char kText[] = "Port already in use\r\n";
+            if (send(client.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
+                continue;
+            std::this_thread::sleep_for(milliseconds(10));
+            if (goesFirst) {
+                m_listener = UniqueFd(); // before the connection closes
+                return;
+            }
+        }
+    }
+
+    sockaddr_in m_address{};
+    UniqueFd m_listener;
+    std::atomic<bool> m_done = false;
+    std::thread m_thread;
+};
+
+// Text handed over as the probe's reply, then the close: a refusal while the server still
+// listens (held by another program), a lost line where it went (stopped, killed).
+TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
+    for (const bool goesFirst : {false, true}) {
+        SCOPED_TRACE(goesFirst ? "gone" : "listening");
+        const PartingServer server(goesFirst);
+        const TrafficLines log;
+        const ScanResult scan = ScanDeviceRate(server.Name());
+        EXPECT_FALSE(g_hPort);
+        std::string lines;
+        for (const std::string& line : log.lines)
+            lines += line + "\n";
+        if (goesFirst) {
+            EXPECT_EQ(scan.outcome, ScanOutcome::LineLost) << lines;
+        } else {
+            EXPECT_EQ(scan.outcome, ScanOutcome::PortError) << lines;
+            EXPECT_EQ(PortErrorText(LastOpenError()),
+                      "held by another program (the server refused the connection)");
+        }
+    }
 }
 
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
