@@ -155,7 +155,7 @@ public:
         if (watched)
             m_sentWhileWatched.insert(m_sentWhileWatched.end(), wire.begin(), wire.end());
         int moved = m_socket.Send(wire.data(), static_cast<int>(wire.size()), deadline);
-        if (moved < 0 && ConnectionEnded(true))
+        if (moved < 0 && ConnectionEnded(true, !m_data.empty()))
             moved = static_cast<int>(wire.size()); // sent again on the new connection
         if (moved < 0) {
             sent = 0;
@@ -323,9 +323,10 @@ private:
         m_closedInWatch = false;
     }
 
-    // The connection ended: connected to again when that is a refusal and `connectAgain`;
-    // otherwise a close in the watch stays a refusal for the next exchange to act on.
-    bool ConnectionEnded(bool connectAgain) {
+    // The connection ended, after the server's `words` (bytes not yet read) or without:
+    // connected to again when that is a refusal and `connectAgain`; otherwise a close in
+    // the watch stays a refusal for the next exchange to act on.
+    bool ConnectionEnded(bool connectAgain, bool words) {
         if (!WatchesRefusal()) {
             // Bytes were read, so nothing is sent again; but a close within the refusal time
             // still tells a refusal whose words came apart from its close (a busy server),
@@ -334,6 +335,15 @@ private:
             if (m_refusalTimeEnd && Clock::now() < *m_refusalTimeEnd)
                 m_serverRefused = StillListens();
             m_refusalTimeEnd.reset(); // told once
+            return false;
+        }
+        if (!words && !m_closedInWatch) {
+            // Closed without a word, as a server that went (stopped, crashed) closes: it may
+            // have passed the request on, so nothing is sent again. It refused only if it
+            // still listens.
+            m_serverRefused = StillListens();
+            m_refusalTimeEnd.reset();
+            EndRefusalWatch();
             return false;
         }
         if (connectAgain)
@@ -439,7 +449,7 @@ private:
             if (more == 0)
                 break;
             if (more < 0) {
-                if (ConnectionEnded(connectAgain))
+                if (ConnectionEnded(connectAgain, true))
                     return 0;
                 if (m_serverRefused)
                     return -1;
@@ -450,7 +460,7 @@ private:
             got += more;
         }
         if (got < 0)
-            return ConnectionEnded(connectAgain) ? 0 : -1;
+            return ConnectionEnded(connectAgain, !m_data.empty()) ? 0 : -1;
         if (got == 0)
             return 0;
         if (m_timeAnswerFrom) {
@@ -541,7 +551,7 @@ private:
     Clock::time_point m_sentAgainAt{};
     std::optional<Clock::time_point> m_firstRefusal;
     bool m_serverRefused = false;
-    bool m_closedInWatch = false; // the connection ended in the watch, not yet made again
+    bool m_closedInWatch = false; // ended in the watch after the server's words, not yet made again
 };
 
 // Name resolution takes no time-out: the connect runs on a thread of its own, and one not

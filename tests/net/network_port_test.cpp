@@ -446,22 +446,27 @@ TEST(NetworkPortOpen, InputWithoutAPauseHoldsNoWaitWhileARefusalIsWatchedFor) {
     ClosePort();
 }
 
-// A raw TCP server that answers each client's first byte with a refusal's text and closes
-// the connection 10 ms later (a busy server parts them): still listening, or gone first.
+// A raw TCP server that answers each client's first byte by closing the connection: with a
+// refusal's text 10 ms before (a busy server parts them), still listening or gone first, or
+// without a word.
+enum class Parting { Listening, GoesFirst, Silently };
+
 class PartingServer {
 public:
-    explicit PartingServer(bool goesFirst)
-        : m_listener(ListenOnLoopback(m_address, 4)), m_thread([this, goesFirst] {
-              Serve(goesFirst);
+    explicit PartingServer(Parting parting)
+        : m_listener(ListenOnLoopback(m_address, 4)), m_thread([this, parting] {
+              Serve(parting);
           }) {}
     ~PartingServer() {
         m_done = true;
         m_thread.join();
     }
     std::string Name() const { return RawName(m_address); }
+    // The clients that sent a byte: each a request that reached the server.
+    int Requests() const { return m_requests; }
 
 private:
-    void Serve(bool goesFirst) {
+    void Serve(Parting parting) {
         while (!m_done) {
             pollfd entry{m_listener.Fd(), POLLIN, 0};
             if (poll(&entry, 1, 50) != 1)
@@ -469,13 +474,16 @@ private:
             UniqueFd client(accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
             entry = {client.Fd(), POLLIN, 0};
             char byte = 0;
-            if (poll(&entry, 1, 2000) != 1 || recv(client.Fd(), &byte, 1, 0) <= 0)
+            if (poll(&entry, 1, 500) != 1 || recv(client.Fd(), &byte, 1, 0) <= 0)
+                continue;
+            ++m_requests;
+            if (parting == Parting::Silently)
                 continue;
             static constexpr char kText[] = "Port already in use\r\n";
             if (send(client.Fd(), kText, sizeof kText - 1, MSG_NOSIGNAL) < 0)
                 continue;
             std::this_thread::sleep_for(milliseconds(10));
-            if (goesFirst) {
+            if (parting == Parting::GoesFirst) {
                 m_listener = UniqueFd(); // before the connection closes
                 return;
             }
@@ -485,6 +493,7 @@ private:
     sockaddr_in m_address{};
     UniqueFd m_listener;
     std::atomic<bool> m_done = false;
+    std::atomic<int> m_requests = 0;
     std::thread m_thread;
 };
 
@@ -493,7 +502,7 @@ private:
 TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
     for (const bool goesFirst : {false, true}) {
         SCOPED_TRACE(goesFirst ? "gone" : "listening");
-        const PartingServer server(goesFirst);
+        const PartingServer server(goesFirst ? Parting::GoesFirst : Parting::Listening);
         const TrafficLines log;
         const ScanResult scan = ScanDeviceRate(server.Name());
         EXPECT_FALSE(g_hPort);
@@ -508,6 +517,17 @@ TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
                       "held by another program (the server refused the connection)");
         }
     }
+}
+
+// A close without a word, as a server that went closes, may follow a request it passed on:
+// nothing is sent again. A server that still listens is told as holding its port.
+TEST(NetworkPortOpen, ACloseWithoutAWordSendsNothingAgain) {
+    const PartingServer server(Parting::Silently);
+    const ScanResult scan = ScanDeviceRate(server.Name());
+    EXPECT_EQ(scan.outcome, ScanOutcome::PortError);
+    EXPECT_EQ(PortErrorText(LastOpenError()),
+              "held by another program (the server refused the connection)");
+    EXPECT_EQ(server.Requests(), 1);
 }
 
 class OverADelayingNetwork : public NetworkPortTest, public ::testing::WithParamInterface<int> {};
