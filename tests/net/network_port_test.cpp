@@ -183,15 +183,21 @@ TEST_F(NetworkPortTest, AFrameOfFfBytesArrivesIntact) {
 }
 
 TEST_F(NetworkPortTest, TheServerStoppedMidExchangeIsALostLine) {
-    ZarqOptions options;
-    options.faults.extraDelay = milliseconds(300);
-    StartDevice(options);
+    StartDevice();
     for (const bool rfc2217 : {true, false}) {
         SCOPED_TRACE(rfc2217 ? "RFC 2217" : "raw TCP");
         if (!m_server->Started())
             m_server = std::make_unique<Ser2NetServer>(m_device->SlavePath());
         const std::string name = rfc2217 ? m_server->Rfc2217Name() : m_server->RawName();
         ASSERT_EQ(OpenPort(name.c_str(), 9600), 1);
+        // Answered first: a server just started may refuse for a moment (the check that it
+        // listens held the device), and its port, freed by the stop, may be a parallel
+        // test's at once.
+        m_device->SetFaults({});
+        ASSERT_EQ(ProbeDevice(), 1);
+        FaultSwitches slow;
+        slow.extraDelay = milliseconds(300);
+        m_device->SetFaults(slow);
         WritePort(kProbeRequest.data(), static_cast<int>(kProbeRequest.size()));
         m_server->Stop(); // while the device takes its time to answer
         uint8_t reply[6];
@@ -408,16 +414,21 @@ private:
     std::thread m_thread;
 };
 
-// What a server sends at once on the connection is reported by the open's purge.
+// What a server sends at once on the connection is reported by a purge: the open's, where
+// it has come by then, else the next one.
 TEST(NetworkPortOpen, BytesTheServerSendsAtOnceAreReportedAsPurged) {
     const TalkingServer server({0x48, 0x49, 0x0D}, Talk::Listens);
     const TrafficLines log;
     ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
+    PauseLine(milliseconds(100));
+    PurgePort();
     ClosePort();
-    ASSERT_GE(log.lines.size(), 2u);
-    const std::string purge = log.lines[1].substr(log.lines[1].find(' ') + 1);
+    std::vector<std::string> purges;
+    for (const std::string& line : log.lines)
+        if (line.find(" PURGE ") != std::string::npos)
+            purges.push_back(line.substr(line.find(' ') + 1));
     // The rate is the server's: the log does not pretend to know it.
-    EXPECT_EQ(purge, server.Name() + " server PURGE 3 bytes: 48 49 0D");
+    EXPECT_EQ(purges, std::vector<std::string>{server.Name() + " server PURGE 3 bytes: 48 49 0D"});
 }
 
 // A server that never pauses holds neither the open's wait and purge nor an exchange.
