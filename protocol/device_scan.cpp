@@ -57,13 +57,22 @@ ScanResult ServerRateResult(ScanOutcome outcome) {
 ScanResult ScanDeviceRate(const std::string& path) {
     bool opened = false;
     for (const int rate : kScanRates) {
-        const int set = SetScanRate(path, rate, opened);
+        int set = SetScanRate(path, rate, opened);
+        bool answered = set > 0 && Identified();
+        // A server that refused may have been closing the device of its client before, and
+        // a busy one parts its words from its close, past what the link waits for: the probe,
+        // which changes nothing, is made once more on a connection of its own.
+        if (!answered && PortRefusedByServer()) {
+            ClosePort();
+            opened = false;
+            set = SetScanRate(path, rate, opened);
+            answered = set > 0 && Identified();
+        }
         // A server that cannot be reached is no nearer at another rate.
         if (set == 0 && IsNetworkPortName(path))
             return {ScanOutcome::PortError, 0};
         if (set == 0)
             continue;
-        const bool answered = set > 0 && Identified();
         if (set < 0 || (!answered && PortLineLost())) {
             const bool refused = PortRefusedByServer();
             ClosePort();

@@ -534,10 +534,12 @@ TEST(NetworkPortOpen, ACloseAfterTheServersWordsIsARefusalOnlyWhileItListens) {
 // nothing is sent again. A server that still listens is told as holding its port.
 TEST(NetworkPortOpen, ACloseWithoutAWordSendsNothingAgain) {
     const PartingServer server(Parting::Silently);
-    const ScanResult scan = ScanDeviceRate(server.Name());
-    EXPECT_EQ(scan.outcome, ScanOutcome::PortError);
+    ASSERT_EQ(OpenPort(server.Name().c_str(), 9600), 1);
+    EXPECT_EQ(ProbeDevice(), 0);
+    EXPECT_TRUE(PortRefusedByServer());
     EXPECT_EQ(PortErrorText(LastOpenError()),
               "held by another program (the server refused the connection)");
+    ClosePort();
     EXPECT_EQ(server.Requests(), 1);
 }
 

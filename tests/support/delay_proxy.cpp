@@ -4,6 +4,7 @@
 #include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <fcntl.h>
@@ -113,14 +114,23 @@ UniqueFd ConnectedTo(uint16_t port) {
 void DelayProxy::Forward(int clientFd) {
     UniqueFd client(clientFd);
     UniqueFd refusing;
-    const UniqueFd server =
-        m_connections++ < m_refusals ? RefusingServer(refusing) : ConnectedTo(m_target);
+    const bool refused = m_connections++ < m_refusals;
+    const UniqueFd server = refused ? RefusingServer(refusing) : ConnectedTo(m_target);
     if (!server)
         return;
     NoDelay(client.Fd());
     NoDelay(server.Fd());
     std::array<Direction, 2> directions{
         {{client.Fd(), server.Fd(), {}}, {server.Fd(), client.Fd(), {}}}};
+    if (refused) {
+        // The text and the close are known at once, and go out together when due: a busy
+        // machine does not part them.
+        std::vector<uint8_t> text(64);
+        const ssize_t count = recv(server.Fd(), text.data(), text.size(), 0);
+        text.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        directions[1].held.push_back({Clock::now() + m_delay, std::move(text)});
+        directions[1].ended = true;
+    }
     while (!m_stop) {
         Clock::time_point next = Clock::time_point::max();
         for (Direction& direction : directions) {
