@@ -301,11 +301,18 @@ private:
         m_retransmission = std::min<microseconds>(times.retransmission, kLongestRetransmission);
     }
 
-    // A raw server's refusal is its close within the refusal time of the connect, before
-    // any byte was read: until then, what is written is kept to be sent again.
+    // How long after the connect a refusing server's close may come: a round trip, a
+    // retransmission and the server's own time.
+    Clock::duration RefusalTime() const {
+        return std::min<microseconds>(m_roundTrip, kLongestRoundTrip) + m_retransmission +
+               kRefusalTime;
+    }
+
+    // A raw server's refusal is its close within the refusal time of the connect, after its
+    // words and before any byte was read: until then, what is written is kept to be sent
+    // again.
     void WatchForRefusal() {
-        m_refusalWatchEnd = Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
-                            m_retransmission + kRefusalTime;
+        m_refusalWatchEnd = Clock::now() + RefusalTime();
         m_refusalTimeEnd = m_refusalWatchEnd;
         m_sentWhileWatched.clear();
         m_closedInWatch = false;
@@ -356,11 +363,7 @@ private:
     // connection is closed at once, nothing sent on it.
     bool StillListens() const {
         int error = 0;
-        return static_cast<bool>(ConnectWithin(
-            m_address,
-            Clock::now() + std::min<microseconds>(m_roundTrip, kLongestRoundTrip) +
-                m_retransmission + kRefusalTime,
-            error));
+        return static_cast<bool>(ConnectWithin(m_address, Clock::now() + RefusalTime(), error));
     }
 
     void HandOver(std::vector<uint8_t>& bytes) {
